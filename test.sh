@@ -27,8 +27,9 @@ run_whole_shuffled() {
     for program in "$dir"/tests/*_tests; do
         echo "-- $(basename "$program") whole, shuffled"
         # The environment ctest gives the tests (tests/CMakeLists.txt):
-        # settings inside the build tree, never the user's.
-        XDG_CONFIG_HOME=$PWD/$dir/tests/config \
+        # settings inside the build tree, never the user's. TMPDIR unset, as
+        # on a fresh login, which the caller's environment may hide.
+        env -u TMPDIR XDG_CONFIG_HOME=$PWD/$dir/tests/config \
             LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             "$program" --gtest_shuffle --gtest_brief=1

@@ -9,6 +9,7 @@ struct ConverterFolders {
     std::string PresetsDir;   // preset open and save
     std::string SourceWavDir; // source choice
     std::string DestWavDir;   // render destination
+    bool operator==(const ConverterFolders&) const = default;
 };
 
 /// The folders beside the program that the build makes; `appDir` is the

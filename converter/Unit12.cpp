@@ -15,6 +15,7 @@
 
 #include "components/AudioIO.h"
 #include "components/BrwsFldr.h"
+#include "converter/ConverterSettings.h"
 #include "converter/SignalPath.h"
 #include "converter/Unit9.h"
 #include "dialogs/DialogKit.h"
@@ -28,7 +29,6 @@ TForm12* Form12 = nullptr;
 namespace {
 
 constexpr int kBytesPerStep = 4096; // per buffer; four buffers make 16 KB a step
-constexpr int kDefaultBufferPos = 8;
 
 } // namespace
 
@@ -43,9 +43,9 @@ TForm12::TForm12(SignalPath& path, ConverterFolders& folders, TAudioOut& audioOu
     buildControls();
 
     m_rows = {{
-        {&ConverterFolders::PresetsDir, Edit1, "GBXPSDir"},
-        {&ConverterFolders::SourceWavDir, Edit2, "GBXWSDir"},
-        {&ConverterFolders::DestWavDir, Edit3, "GBXWDDir"},
+        {&ConverterFolders::PresetsDir, Edit1},
+        {&ConverterFolders::SourceWavDir, Edit2},
+        {&ConverterFolders::DestWavDir, Edit3},
     }};
     const std::array<QPushButton*, 3> browse = {Button3, Button4, Button5};
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
@@ -107,7 +107,7 @@ void TForm12::buildControls()
     };
 
     Label2 = label(this, "Label2", 12, 10, 250);
-    TrackBar1 = slider(this, "TrackBar1", 1, 16, kDefaultBufferPos, 12, 28);
+    TrackBar1 = slider(this, "TrackBar1", kBufferStepsMin, kBufferStepsMax, kBufferStepsDefault, 12, 28);
     CheckBox1 = check(this, "CheckBox1", "Store wav file name in preset", 12, 74, 250);
     CheckBox1->setChecked(true);
 
@@ -121,9 +121,9 @@ void TForm12::buildControls()
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton2->setGeometry(136, 22, 100, 20);
     Label11 = label(GroupBox1, "Label11", 7, 78, 250);
-    TrackBar7 = slider(GroupBox1, "TrackBar7", 0, 100, kAudioStrobePresetLevel, 7, 96);
+    TrackBar7 = slider(GroupBox1, "TrackBar7", kASLevelMin, kASLevelMax, kAudioStrobePresetLevel, 7, 96);
     Label1 = label(GroupBox1, "Label1", 7, 124, 250);
-    TrackBar2 = slider(GroupBox1, "TrackBar2", 0, 100, kAudioStrobePresetLevel, 7, 142);
+    TrackBar2 = slider(GroupBox1, "TrackBar2", kASLevelMin, kASLevelMax, kAudioStrobePresetLevel, 7, 142);
 
     GroupBox2 = group(this, "GroupBox2", "Default Directories", 12, 190, 536, 144);
     CheckBox2 = check(GroupBox2, "CheckBox2", "Remember Recent Directories", 10, 22, 300);
@@ -181,34 +181,33 @@ void TForm12::LoadConfig()
 
 void TForm12::LoadConfig(const Settings& settings)
 {
+    const ConverterSettings read = readConverterSettings(settings, m_appDir, current());
     for (const FolderRow& r : m_rows)
-        setFolder(r.field, settings.readFolder(QLatin1String(r.key), defaultFolder(r.field)));
+        setFolder(r.field, read.Folders.*r.field);
     // Each handler runs whether the position moved or not: a stored 8 must
     // still give the output its buffer size. The group comes before the
     // levels, so stored levels win over the preset's.
-    setSilently(TrackBar1, settings.readInteger(QStringLiteral("F12TrB1"), TrackBar1->value()));
+    setSilently(TrackBar1, read.BufferSize);
     TrackBar1Change();
-    const int group = settings.readInteger(QStringLiteral("F12RadGr1"), radioGroup1Index());
-    setRadioGroup1Index(group == 1 ? 1 : 0);
+    setRadioGroup1Index(read.Preset);
     RadioGroup1Click();
-    setSilently(TrackBar7, settings.readInteger(QStringLiteral("F12TrB7"), TrackBar7->value()));
+    setSilently(TrackBar7, read.PlayingLevel);
     TrackBar7Change();
-    setSilently(TrackBar2, settings.readInteger(QStringLiteral("F12TrB2"), TrackBar2->value()));
+    setSilently(TrackBar2, read.RecordingLevel);
     TrackBar2Change();
-    CheckBox1->setChecked(settings.readBool(QStringLiteral("F12ChB1"), CheckBox1->isChecked()));
-    CheckBox2->setChecked(settings.readBool(QStringLiteral("F12ChB2"), CheckBox2->isChecked()));
+    CheckBox1->setChecked(read.StoreWavFileName);
+    CheckBox2->setChecked(read.RememberRecentFolders);
+}
+
+ConverterSettings TForm12::current() const
+{
+    return {m_folders,         TrackBar1->value(),    radioGroup1Index(),    TrackBar7->value(),
+            TrackBar2->value(), CheckBox1->isChecked(), CheckBox2->isChecked()};
 }
 
 void TForm12::storeInto(Settings& settings) const
 {
-    for (const FolderRow& r : m_rows)
-        settings.writeFolder(QLatin1String(r.key), m_folders.*r.field);
-    settings.writeInteger(QStringLiteral("F12TrB1"), TrackBar1->value());
-    settings.writeInteger(QStringLiteral("F12RadGr1"), radioGroup1Index());
-    settings.writeInteger(QStringLiteral("F12TrB7"), TrackBar7->value());
-    settings.writeInteger(QStringLiteral("F12TrB2"), TrackBar2->value());
-    settings.writeBool(QStringLiteral("F12ChB1"), CheckBox1->isChecked());
-    settings.writeBool(QStringLiteral("F12ChB2"), CheckBox2->isChecked());
+    writeConverterSettings(settings, current());
 }
 
 // ---- Handlers -------------------------------------------------------------
@@ -255,7 +254,7 @@ void TForm12::Button1Click()
         setFolder(r.field, defaultFolder(r.field));
     // setValue runs a slider's handler only when the position changes; the
     // output keeps a new size as a request while it plays.
-    TrackBar1->setValue(kDefaultBufferPos);
+    TrackBar1->setValue(kBufferStepsDefault);
     if (radioGroup1Index() != 0) {
         setRadioGroup1Index(0);
         RadioGroup1Click();

@@ -16,6 +16,7 @@ class QShowEvent;
 class QSlider;
 class Settings;
 class SignalPath;
+struct ConverterSettings;
 class TAudioOut;
 class TBrowseForFolder;
 
@@ -126,11 +127,12 @@ private:
     struct FolderRow {
         FolderField field;
         QLineEdit* edit;
-        const char* key; // in the settings
     };
 
     void buildControls();
     const FolderRow& row(FolderField field) const;
+    /// The values the controls and the folders hold now.
+    ConverterSettings current() const;
 
     SignalPath& m_path;
     ConverterFolders& m_folders;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
-#include <QVariant>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+
+#include "platform/IniText.h"
 
 /// The settings both programs share: one INI file, group "System". Every value
 /// is stored as text (folders as they are, integers in decimal, Booleans "0"
@@ -12,12 +14,14 @@
 /// caller's default. The file is read when the object is made; changes reach
 /// it at sync() and at destruction.
 ///
-/// Qt makes and reads the INI text, but never writes the file: the text is
-/// made on a private copy and checked to hold every key and value it should,
-/// and the file is replaced whole through AtomicFile. A write merges: it takes
-/// the file as it is then, so that the other program's keys and groups stay
-/// as they are. A write that fails leaves the file as it was and says so in
-/// one line on standard error; nothing else is left behind. GUI thread only.
+/// The text is read and made in memory (IniText): only the group's values are
+/// decoded, as plain text, and a write changes their lines alone, so that the
+/// other program's keys and anything else in the file come back byte for
+/// byte. A write merges: under a lock on the settings folder it takes the
+/// file as it is then, and replaces it whole through AtomicFile. A write that
+/// fails leaves the file as it was and says so in one line on standard
+/// error; nothing is left behind, and nothing is made in the temporary
+/// folder. GUI thread only.
 class Settings {
 public:
     /// The user's settings file, ~/.config/Halcyon-Labs/Lumisonorium SW.conf.
@@ -53,11 +57,11 @@ public:
     QString fileName() const;
 
 private:
-    QVariant value(const QString& key) const;
+    std::optional<QString> value(const QString& key) const;
     void write(const QString& key, const QString& value);
 
     QString m_file;
-    QVariantMap m_stored;            // every key of the file as read, with its group
-    QMap<QString, QString> m_changes; // written since the last successful sync
-    bool m_unsynced = false;          // changes that no sync has tried to write
+    IniText m_stored;                           // the file as last read or written
+    std::map<std::string, std::string> m_changes; // UTF-8, written since the last successful sync
+    bool m_unsynced = false;                    // changes that no sync has tried to write
 };

@@ -39,6 +39,7 @@
 #include "support/Legibility.h"
 #include "support/PostedEvents.h"
 #include "support/PrivateSettings.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestDir.h"
 #include "support/UrlCatcher.h"
 #include "support/WavBytes.h"
@@ -135,16 +136,16 @@ struct StartUp : ::testing::Test, TestDir {
     PrivateSettings settings;
     ScriptedPrompts prompts;
     fs::path program = dir / "program";
-    fs::path cwd = fs::current_path();
+    ScopedEnvironment env;
 
     StartUp()
     {
+        env.keepCurrentFolder(); // start-up moves it
         fs::create_directories(program);
         fs::copy_file(fs::path(LUMI_BIN_DIR) / "Sine.pcm", program / "Sine.pcm");
     }
     ~StartUp() override
     {
-        fs::current_path(cwd);
         setHelpFile({});
     }
     LaunchInfo launch() const { return {QString::fromStdString(program.string()), {}, {}}; }
@@ -457,7 +458,7 @@ TEST_F(StartUp, CarrierTableFromTheCurrentFolderElseTheProgramFolder)
 {
     const fs::path here = dir / "here";
     fs::create_directories(here);
-    fs::current_path(here);
+    env.setCurrentFolder(here);
     const std::string table = slurp(program / "Sine.pcm");
     const std::string other = "\x7f\x7f" + table.substr(2);
     const struct {

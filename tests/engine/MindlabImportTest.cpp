@@ -9,6 +9,7 @@
 #include "MutatedFiles.h"
 #include "TestTables.h"
 #include "engine/MindlabImport.h"
+#include "support/ScopedEnvironment.h"
 
 // Synthetic tables: pitch names "A0".."I4" (B1 12, C2 23, D3 34, E4 45, I4 85),
 // time i >= 6 is 10 i s; default segment {3, 4, 70 x 4, 20, 22, 1, 1, 5, 11, 15, 1, 1, 1, 1, 51}.
@@ -143,7 +144,8 @@ TEST(MindlabImport, FieldRulesRepairsAndNearestInAnyLocale)
          {5, 5, 5}},
     };
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
-        if (!std::setlocale(LC_ALL, locale))
+        ScopedEnvironment env;
+        if (!env.setLocale(LC_ALL, locale))
             continue; // no comma-decimal locale installed
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(locale) + " " + c.lines.back());
@@ -157,7 +159,6 @@ TEST(MindlabImport, FieldRulesRepairsAndNearestInAnyLocale)
                 EXPECT_EQ(s.Records.back()[field], byte) << "field " << field;
         }
     }
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(MindlabImport, MalformedFilesAreRefusedOrPlayable)

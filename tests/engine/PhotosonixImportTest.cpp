@@ -10,6 +10,7 @@
 #include "TestTables.h"
 #include "engine/PhotosonixImport.h"
 #include "engine/Random.h"
+#include "support/ScopedEnvironment.h"
 
 // Synthetic tables: time i >= 6 is 10 i s, pitch i is 10 i + 0.5 Hz; the
 // default segment is {3, 4, 70 x 4, 20, 22, 1, 1, 5, 11, 15, 1, 1, 1, 1, 51}.
@@ -201,10 +202,13 @@ TEST(PhotosonixImport, NumbersIgnoreTheLocale)
 {
     const std::string file = "x\n" + seg({{1, "1:10.5"}, {3, "7.83"}, {5, "12.25"}});
     const ImportResult inC = parse(file);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no comma-decimal locale installed";
-    const ImportResult inComma = parse(file);
-    std::setlocale(LC_ALL, "C");
+    ImportResult inComma;
+    {
+        ScopedEnvironment env;
+        if (!env.setLocale(LC_ALL, "de_DE.UTF-8") && !env.setLocale(LC_ALL, "fr_FR.UTF-8"))
+            GTEST_SKIP() << "no comma-decimal locale installed";
+        inComma = parse(file);
+    }
     EXPECT_EQ(imported(inComma).Records, imported(inC).Records);
     EXPECT_EQ(imported(inC).Records.at(0).Freq1From, 74);
     EXPECT_EQ(imported(inC).Records.at(0).Freq2To, 105);

@@ -7,6 +7,7 @@
 
 #include "platform/Arith.h"
 #include "platform/Numbers.h"
+#include "support/ScopedEnvironment.h"
 
 TEST(Numbers, WholeNumbers)
 {
@@ -20,11 +21,12 @@ TEST(Numbers, WholeNumbers)
 TEST(Numbers, DecimalsIgnoreTheLocale)
 {
     // A comma locale must not change what "." means.
-    const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    EXPECT_EQ(parseDecimal("7.83"), 7.83L);
-    EXPECT_EQ(formatFixed(7.5, 2), "7.50");
-    if (old)
-        std::setlocale(LC_NUMERIC, "C");
+    {
+        ScopedEnvironment env;
+        env.setLocale(LC_NUMERIC, "de_DE.UTF-8");
+        EXPECT_EQ(parseDecimal("7.83"), 7.83L);
+        EXPECT_EQ(formatFixed(7.5, 2), "7.50");
+    }
 
     EXPECT_EQ(parseDecimal("60"), 60.0L);
     EXPECT_EQ(parseDecimal("-0.5"), -0.5L);

@@ -2,10 +2,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
+#include "platform/FolderLock.h"
+#include "platform/IoError.h"
 #include "platform/Settings.h"
 #include "support/FailingFileCalls.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -99,14 +107,14 @@ TEST(Settings, FolderRuleGivesAnExistingAbsoluteFolderWithOneSlashElseTheDefault
                                                      {dir.filePath("gone/"), d + "/"}, {"", d + "/"},
                                                      {"Sessions", d + "/"},       {dir.filePath("file"), d + "/"},
                                                      {"/", "/"}};
-    const QString path = dir.filePath("s.conf"), cwd = QDir::currentPath();
-    QDir::setCurrent(dir.path()); // the relative one exists from here, and still counts as missing
+    const QString path = dir.filePath("s.conf");
+    ScopedEnvironment env;
+    env.setCurrentFolder(dir.path().toStdString()); // the relative one exists from here, and still counts as missing
     for (const auto& [stored, expected] : cases) {
         SCOPED_TRACE(stored.toStdString());
         Settings(path).writeString("SesDir", stored);
         EXPECT_EQ(Settings(path).readFolder("SesDir", d), expected);
     }
-    QDir::setCurrent(cwd);
 }
 
 TEST(Settings, TextsComeBackAsWrittenAndAnotherProgramsKeysSurvive)
@@ -134,15 +142,8 @@ TEST(Settings, AFailedWriteLeavesTheFileAsItWasNothingBesideAndOneLineOnStandard
     const QString path = dir.filePath("Lumisonorium SW.conf");
     const QByteArray before = "[Other]\nKept=a, b\n\n[System]\nF1x=10\nGBXPSDir=/u/Presets/\n";
     writeFile(path, before);
-    const QByteArray tmp = qgetenv("TMPDIR");
-    // A failing step of the file's write, or no folder where Qt makes the text.
-    const std::pair<FileCall, const char*> cases[] = {{FileCall::Write, ""},   {FileCall::Flush, ""},
-                                                      {FileCall::Close, ""},   {FileCall::Link, ""},
-                                                      {FileCall::Rename, ""},  {FileCall::None, "/dev/null"},
-                                                      {FileCall::None, "/nonexistent"}};
-    for (const auto& [fails, tmpdir] : cases) {
+    for (const FileCall fails : {FileCall::Write, FileCall::Flush, FileCall::Close, FileCall::Link, FileCall::Rename}) {
         SCOPED_TRACE(static_cast<int>(fails));
-        qputenv("TMPDIR", *tmpdir ? QByteArray(tmpdir) : tmp);
         testing::internal::CaptureStderr();
         {
             Settings s(path);
@@ -153,12 +154,132 @@ TEST(Settings, AFailedWriteLeavesTheFileAsItWasNothingBesideAndOneLineOnStandard
             EXPECT_EQ(s.readInteger("F1x", 0), 99) << "what was written still reads back";
         } // and is not tried again here
         const std::string said = testing::internal::GetCapturedStderr();
-        qputenv("TMPDIR", tmp);
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_NE(said.find(path.toStdString() + "\": " + (*tmpdir ? "the settings text" : "Input/output error")),
-                  std::string::npos) << said;
+        EXPECT_NE(said.find(path.toStdString() + "\": Input/output error"), std::string::npos) << said;
         EXPECT_EQ(fileText(path), before);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
         EXPECT_EQ(Settings(path).readString("GBXPSDir", ""), "/u/Presets/");
     }
+}
+
+TEST(Settings, ValueTextsAreTheOnesQtWritesAndReads)
+{
+    // Earlier builds let QSettings make the text: what it wrote reads the
+    // same, and a write makes the very bytes it would.
+    const QStringList texts = {"/home/u/Sessions/", "", " ", "  lead", "trail ", "a;b=c#d", "a,b", "a, b", "x=y",
+                               "q\"x\"", "back\\slash\\", "tab\there", "nl\nx\r", "bell\a\b\f\v", "c\x01" "f9",
+                               "\x1b" "A", "@", "@@x", "@Variant(odd)", "@Invalid()", "[sec]", "; not a comment",
+                               "Übung – ドリル \U0001F600", "del\x7f"};
+    QTemporaryDir dir;
+    const QString byQt = dir.filePath("qt.conf"), byUs = dir.filePath("us.conf");
+    {
+        QSettings qt(byQt, QSettings::IniFormat);
+        Settings us(byUs);
+        for (int i = 0; i < texts.size(); ++i) {
+            qt.setValue(QStringLiteral("System/T%1").arg(i, 2, 10, QLatin1Char('0')), texts[i]);
+            us.writeString(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), texts[i]);
+        }
+    }
+    EXPECT_EQ(fileText(byUs), fileText(byQt));
+    const Settings read(byQt);
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(read.readString(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), "-"), texts[i]) << i;
+}
+
+TEST(Settings, AWriteChangesItsOwnLinesOnlyAndDecodesNothingElse)
+{
+    const QByteArray variant = QByteArray("@Variant(\0\0\0\x7f" "Byep)", 19);
+    const struct {
+        QByteArray before;
+        int f1x;          // read, -1 for none
+        QByteArray after; // with F1x=5 and SesDir=/s/ written
+    } cases[] = {
+        // A serialised value that claims 2 GiB, in no group and in another one.
+        {"=" + variant, -1, "=" + variant + "\n\n[System]\nF1x=5\nSesDir=/s/\n"},
+        {"[Other]\nK=" + variant + "\n", -1, "[Other]\nK=" + variant + "\n\n[System]\nF1x=5\nSesDir=/s/\n"},
+        // Line ends, comments, blanks, the other program's keys in our group
+        // and another group after it stay as they are; a value that spans
+        // lines in quotes is one value.
+        {"; mine\r\n[System]\r\nGBXPSDir = \"/u/a;\r\n[System]\r\nF1x=9\"\r\n  F1x = 1 ; old\r\nZ=@Point(1 2)\r\n\r\n"
+         "[Later]\r\nF1x=3",
+         1,
+         "; mine\r\n[System]\r\nSesDir=/s/\r\nGBXPSDir = \"/u/a;\r\n[System]\r\nF1x=9\"\r\n  F1x =5; old\r\nZ=@Point(1 2)"
+         "\r\n\r\n[Later]\r\nF1x=3"},
+        // A quote that never closes takes in the rest of the file, but not
+        // what goes below the header.
+        {"[System]\nF1x=1\nK=\"open\n[Other]\nF1x=2", 1, "[System]\nSesDir=/s/\nF1x=5\nK=\"open\n[Other]\nF1x=2"},
+        // A key given twice is set twice; a last line without a line end.
+        {"[System]\nF1x=1\nF1x=2", 2, "[System]\nSesDir=/s/\nF1x=5\nF1x=5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s.conf");
+        writeFile(path, c.before);
+        {
+            Settings s(path);
+            EXPECT_EQ(s.readInteger("F1x", -1), c.f1x);
+            s.writeInteger("F1x", 5);
+            s.writeString("SesDir", "/s/");
+            ASSERT_TRUE(s.sync());
+        }
+        EXPECT_EQ(fileText(path), c.after);
+    }
+}
+
+TEST(Settings, AWriteWaitsForTheOtherProgramsWriteAndKeepsItsKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.conf");
+    writeFile(path, "[System]\nF1x=1\n");
+    Settings player(path);
+    player.writeInteger("F1x", 7);
+    std::atomic<bool> synced = false;
+    std::thread exit;
+    {
+        // The converter's exit holds the lock longer than any give-up time
+        // of the past, and writes its keys meanwhile.
+        const FolderLock converter(QFile::encodeName(dir.path()).toStdString(), std::chrono::milliseconds(0));
+        exit = std::thread([&] { synced = player.sync(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        writeFile(path, "[System]\nF1x=1\nGBXPSDir=/u/P/\n");
+        EXPECT_FALSE(synced) << "wrote without the lock";
+    }
+    exit.join();
+    EXPECT_TRUE(synced);
+    EXPECT_EQ(fileText(path), "[System]\nF1x=7\nGBXPSDir=/u/P/\n");
+}
+
+TEST(FolderLock, WaitsForTheHolderAndRefusesWhenItNeverLets)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    using std::chrono::milliseconds;
+    const struct {
+        milliseconds held, wait;
+        const char* refusal; // empty: locked
+    } cases[] = {
+        {milliseconds(0), milliseconds(0), ""},
+        {milliseconds(150), milliseconds(5000), ""},
+        {milliseconds(5000), milliseconds(50), "another program held it for 50 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        std::optional<FolderLock> holder;
+        if (c.held.count())
+            holder.emplace(folder, milliseconds(0));
+        std::thread release([&] {
+            std::this_thread::sleep_for(c.held < c.wait ? c.held : milliseconds(0));
+            if (c.held < c.wait)
+                holder.reset();
+        });
+        try {
+            const FolderLock lock(folder, c.wait);
+            EXPECT_STREQ(c.refusal, "");
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.reason(), c.refusal);
+        }
+        release.join();
+    }
+    EXPECT_THROW(FolderLock(folder + "/gone", milliseconds(0)), IoError);
 }

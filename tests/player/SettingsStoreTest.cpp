@@ -9,15 +9,19 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 #include "FakeWaveOut.h"
 #include "components/AudioIO.h"
+#include "fuzz/SettingsCheck.h"
 #include "platform/Settings.h"
 #include "player/PlaybackLock.h"
 #include "player/PlayerModel.h"
 #include "player/Unit4.h"
 #include "player/Unit7.h"
 #include "player/WindowPlace.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -118,4 +122,20 @@ TEST(WindowPlace, StoredPlacesKeepTheWholeFrameOnAScreenOthersFallBack)
     placeWindow(&unframed, {a.right() + 1 - 200, a.bottom() + 1 - 100}, {3, 4});
     unframed.show();
     EXPECT_TRUE(a.contains(unframed.frameGeometry()));
+}
+
+// The settings fuzz program's seeds and findings, through its check: values
+// in range, an exit's write that reads back and leaves the rest as it was.
+TEST(SettingsCorpus, EveryInputKeepsTheStoresPromises)
+{
+    SettingsCheck check;
+    ScopedEnvironment env;
+    env.set("TMPDIR", check.tempFolder());
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(LUMI_SOURCE_DIR "/fuzz/corpus/settings")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        EXPECT_EQ(check.check(std::string(std::istreambuf_iterator<char>(in), {})), "") << entry.path();
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 4);
 }

@@ -40,6 +40,7 @@
 #include "player/Unit8.h"
 #include "support/Legibility.h"
 #include "support/PrivateSettings.h"
+#include "support/ScopedEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -54,11 +55,12 @@ struct StartUp : ::testing::Test {
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path program = root / "program";
     fs::path launch = root / "launch";
-    fs::path cwd = fs::current_path();
+    ScopedEnvironment env;
     ScriptedPrompts script;
 
     StartUp()
     {
+        env.keepCurrentFolder(); // start-up moves it
         fs::create_directories(program / "User_Waves");
         fs::create_directories(launch);
         fs::copy_file(fs::path(LUMI_BIN_DIR) / "DatLU.dat", program / "DatLU.dat");
@@ -70,7 +72,6 @@ struct StartUp : ::testing::Test {
     }
     ~StartUp() override
     {
-        fs::current_path(cwd);
         fs::remove_all(root);
         setHelpFile({});
         PlaybackLock::clear();
@@ -154,7 +155,7 @@ TEST_F(StartUp, FormCreateSetsFoldersTablesAndUserWavesWithoutMarkingTheSession)
     EXPECT_EQ(ModSineTable[750], -1.0f);
     EXPECT_GE(form.ComboBox1->findText("Mine"), 0);
     EXPECT_EQ(form.ComboBox4->currentText(), "Sine");
-    fs::current_path(root);
+    env.setCurrentFolder(root);
     form.ComboBox2->setCurrentIndex(form.ComboBox2->findText("Mine"));
     emit form.ComboBox2->activated(form.ComboBox2->currentIndex());
     EXPECT_EQ(model.Samples->WaveTables[17][0], 0x0101) << "loaded from the user-wave folder";

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Settings.h"
+#include "support/ScopedEnvironment.h"
 
 /// Points every Settings made while it lives at a fresh, empty folder of its
 /// own (through XDG_CONFIG_HOME), so that no test reads or writes the settings
@@ -15,14 +16,7 @@
 ///     Settings(settings.file()).writeInteger("F3w", 700);
 class PrivateSettings {
 public:
-    PrivateSettings() { qputenv(kVariable, QFile::encodeName(m_dir.path())); }
-    ~PrivateSettings()
-    {
-        if (m_hadPrevious)
-            qputenv(kVariable, m_previous);
-        else
-            qunsetenv(kVariable);
-    }
+    PrivateSettings() { m_env.set("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()).toStdString()); }
     PrivateSettings(const PrivateSettings&) = delete;
     PrivateSettings& operator=(const PrivateSettings&) = delete;
 
@@ -32,8 +26,6 @@ public:
     QString file() const { return Settings().fileName(); }
 
 private:
-    static constexpr char kVariable[] = "XDG_CONFIG_HOME";
-    QByteArray m_previous = qgetenv(kVariable);
-    bool m_hadPrevious = qEnvironmentVariableIsSet(kVariable);
     QTemporaryDir m_dir;
+    ScopedEnvironment m_env;
 };

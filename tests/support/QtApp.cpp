@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "PrivateSettings.h"
+#include "ScopedEnvironment.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ public:
     {
         // Headless also when the binary is run by hand.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+            m_env->set("QT_QPA_PLATFORM", "offscreen");
         // Whatever the developer's own settings hold cannot change a result.
         m_settings.emplace();
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
@@ -29,12 +30,14 @@ public:
     {
         m_app.reset();
         m_settings.reset();
+        m_env.reset();
     }
 
 private:
     int m_argc = 1;
     char m_name[8] = "tests";
     char* m_argv[2] = {m_name, nullptr};
+    std::optional<ScopedEnvironment> m_env{std::in_place};
     std::optional<PrivateSettings> m_settings;
     std::unique_ptr<QApplication> m_app;
 };
