@@ -465,7 +465,26 @@ void PlotGeometry::timeTicks(const Session& ses, std::vector<PlotTick>& out) con
         const std::int64_t t = k * step;
         if (roundEven(static_cast<ext>(t) * pp) >= end)
             break;
-        out.push_back({toInt32(roundEven(static_cast<ext>(t) * pp - ScrollX)), t});
+        out.push_back({toInt32(roundEven(static_cast<ext>(t) * pp - ScrollX)), t, k});
+    }
+}
+
+std::int64_t tickLabelStride(std::span<const PlotTick> ticks, std::span<const int> widths)
+{
+    const std::size_t n = std::min(ticks.size(), widths.size());
+    // Among n consecutive numbers at most one is a multiple of n: that k
+    // always fits.
+    for (std::int64_t k = 1;; ++k) {
+        bool fits = true;
+        std::optional<std::int64_t> end; // right of the last label drawn
+        for (std::size_t i = 0; i < n && fits; ++i) {
+            if (ticks[i].number % k != 0)
+                continue;
+            fits = !end || *end < ticks[i].x;
+            end = std::int64_t{ticks[i].x} + widths[i];
+        }
+        if (fits)
+            return k;
     }
 }
 

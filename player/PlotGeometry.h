@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,12 @@ struct PlotHandle {
     friend bool operator==(const PlotHandle&, const PlotHandle&) = default;
 };
 
-/// One time-axis tick: its x in the plot and its time in whole seconds.
+/// One time-axis tick: its x in the plot, its time in whole seconds and its
+/// count of steps from 0:00.
 struct PlotTick {
     std::int32_t x;
     std::int64_t secs;
+    std::int64_t number;
 };
 
 /// One value-axis label: its y in both images and its text (trailing blanks
@@ -209,5 +212,11 @@ std::int64_t tickSpacing(float p);
 std::int64_t tickStep(std::int64_t spacing);
 /// "m:ss" of whole seconds, minutes unbounded.
 std::string tickLabel(std::int64_t secs);
+/// Which tick labels fit: the smallest k >= 1 such that, labelling only the
+/// ticks whose number is a multiple of k, each label ends at least a pixel
+/// before the next begins. `widths` holds each tick's label width, drawn from
+/// the tick's x rightwards. Labels grow with the minutes, so a long session
+/// at the widest zoom would write them over each other.
+std::int64_t tickLabelStride(std::span<const PlotTick> ticks, std::span<const int> widths);
 /// The phase label over a segment `width` pixels wide ("" below 30 px).
 std::string segmentLabel(const ValueTables& tables, int segment, std::uint8_t phase, long double width);

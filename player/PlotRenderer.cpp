@@ -105,14 +105,24 @@ void PlotRenderer::DrawYAxis(const PlotGeometry& g, const PlotSession& s, const 
 void PlotRenderer::drawTimeAxis(const PlotGeometry& g, const PlotSession& s, const PlotView& v, PlotCanvas& image1)
 {
     g.timeTicks(s.Ses, m_ticks);
+    m_tickTexts.clear();
+    m_tickWidths.clear();
     for (const PlotTick& tick : m_ticks) {
+        m_tickTexts.push_back(tickLabel(tick.secs));
+        m_tickWidths.push_back(image1.textWidth(m_tickTexts.back()));
+    }
+    // Every tick stays; only the labels that would run into each other go.
+    const std::int64_t stride = tickLabelStride(m_ticks, m_tickWidths);
+    for (std::size_t i = 0; i < m_ticks.size(); ++i) {
+        const PlotTick& tick = m_ticks[i];
         image1.line(tick.x, g.AxisY + 4, tick.x, g.AxisY - 1);
         if (v.ShowGrid) {
             image1.setPen(kPlotSilver, 1);
             image1.line(tick.x, g.AxisY - 1, tick.x, 0);
             image1.setPen(kPlotBlack, 1);
         }
-        image1.text(tick.x, g.AxisY + 5, tickLabel(tick.secs));
+        if (tick.number % stride == 0)
+            image1.text(tick.x, g.AxisY + 5, m_tickTexts[i]);
     }
 }
 

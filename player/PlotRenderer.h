@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     /// Windows-1252 text with its top-left corner at (x, y), on a box of the
     /// brush's colour.
     virtual void text(int x, int y, std::string_view text) = 0;
+    /// The width text() gives `text`'s box in the present font.
+    virtual int textWidth(std::string_view text) = 0;
 };
 
 /// The window's controls that choose what the plot shows.
@@ -89,6 +92,8 @@ private:
     void drawCurve(int button, const PlotGeometry& g, const PlotSession& s, const PlotView& v, PlotCanvas& image1);
 
     std::vector<PlotTick> m_ticks;
+    std::vector<std::string> m_tickTexts;
+    std::vector<int> m_tickWidths;
     std::vector<AxisLabel> m_labels;
     std::vector<PlotLine> m_lines;
 };

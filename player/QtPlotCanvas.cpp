@@ -28,9 +28,13 @@ void QtPlotCanvas::begin(QImage& image, QSize shown)
     // detaches nothing, and the painter draws into the same pixels.
     m_bits = reinterpret_cast<std::uint32_t*>(image.bits());
     m_stride = image.bytesPerLine() / 4;
+    m_ratio = image.devicePixelRatio();
     // What lies beside the widget is never seen: no need to draw it.
-    m_width = shown.isEmpty() ? image.width() : std::min(image.width(), shown.width());
-    m_height = shown.isEmpty() ? image.height() : std::min(image.height(), shown.height());
+    const auto across = [this](int logical) { return static_cast<std::int64_t>(std::ceil(logical * m_ratio)); };
+    m_width = shown.isEmpty() ? image.width() : std::min<std::int64_t>(image.width(), across(shown.width()));
+    m_height = shown.isEmpty() ? image.height() : std::min<std::int64_t>(image.height(), across(shown.height()));
+    m_clipWidth = static_cast<std::int64_t>(std::ceil(static_cast<double>(m_width) / m_ratio));
+    m_clipHeight = static_cast<std::int64_t>(std::ceil(static_cast<double>(m_height) / m_ratio));
     m_pen = pixelOf(kPlotBlack);
     m_penWidth = 1;
     m_brush = pixelOf(kPlotWhite);
@@ -73,6 +77,11 @@ void QtPlotCanvas::setFont(int pixelSize, bool bold)
         m_painter.setFont(m_font);
 }
 
+std::int64_t QtPlotCanvas::device(std::int64_t v) const
+{
+    return m_ratio == 1 ? v : static_cast<std::int64_t>(std::floor(static_cast<double>(v) * m_ratio + 0.5));
+}
+
 void QtPlotCanvas::fill(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                         std::uint32_t pixel)
 {
@@ -88,7 +97,7 @@ void QtPlotCanvas::fillRect(int x, int y, int w, int h)
 {
     if (!m_image || w <= 0 || h <= 0)
         return;
-    fill(x, y, std::int64_t{x} + w, std::int64_t{y} + h, m_brush);
+    fill(device(x), device(y), device(std::int64_t{x} + w), device(std::int64_t{y} + h), m_brush);
 }
 
 void QtPlotCanvas::thinLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
@@ -132,13 +141,12 @@ void QtPlotCanvas::thinLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, s
     }
 }
 
-void QtPlotCanvas::wideLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
+void QtPlotCanvas::wideLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t w)
 {
     // The pen's square tip, w pixels across, set at every point of the
     // Bresenham line, ends included. Drawn as one span across the line per
     // row (steep lines) or per column (flat ones): the tips of neighbouring
     // points overlap, and a span holds what they cover together.
-    const std::int64_t w = m_penWidth;
     const std::int64_t h = w / 2; // a tip reaches h before its point, w - 1 - h after
     const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
     std::int64_t major1 = steep ? y1 : x1;
@@ -197,6 +205,8 @@ void QtPlotCanvas::line(int x1, int y1, int x2, int y2)
     // keeping the slope of the part in view; a line clipped at an end goes
     // on past the edge, so a left-out last pixel lies outside.
     constexpr double kMargin = 4;
+    const auto clipWidth = static_cast<double>(m_clipWidth);
+    const auto clipHeight = static_cast<double>(m_clipHeight);
     const double ax = x1;
     const double ay = y1;
     const double dx = static_cast<double>(x2) - x1;
@@ -218,8 +228,8 @@ void QtPlotCanvas::line(int x1, int y1, int x2, int y2)
         }
         return true;
     };
-    if (!clip(-dx, ax + kMargin) || !clip(dx, static_cast<double>(m_width) + kMargin - ax) ||
-        !clip(-dy, ay + kMargin) || !clip(dy, static_cast<double>(m_height) + kMargin - ay))
+    if (!clip(-dx, ax + kMargin) || !clip(dx, clipWidth + kMargin - ax) || !clip(-dy, ay + kMargin) ||
+        !clip(dy, clipHeight + kMargin - ay))
         return;
     const auto at = [](double from, double d, double t, int exact) {
         return t == 0 || t == 1 ? std::int64_t{exact} : static_cast<std::int64_t>(std::lrint(from + t * d));
@@ -228,10 +238,49 @@ void QtPlotCanvas::line(int x1, int y1, int x2, int y2)
     const std::int64_t cy1 = at(ay, dy, t0, y1);
     const std::int64_t cx2 = at(ax, dx, t1, x2);
     const std::int64_t cy2 = at(ay, dy, t1, y2);
-    if (m_penWidth == 1)
+    if (m_ratio != 1)
+        scaledLine(cx1, cy1, cx2, cy2);
+    else if (m_penWidth == 1)
         thinLine(cx1, cy1, cx2, cy2);
     else
-        wideLine(cx1, cy1, cx2, cy2);
+        wideLine(cx1, cy1, cx2, cy2, m_penWidth);
+}
+
+void QtPlotCanvas::scaledLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
+{
+    // A pen of whole device pixels: one of 1.5 would be drawn 1 and 2 pixels
+    // wide by turns.
+    const std::int64_t w = m_penWidth;
+    const std::int64_t wide = std::max<std::int64_t>(std::llround(static_cast<double>(w) * m_ratio), 1);
+    // The first device pixel of the band `wide` across that covers what the
+    // pen covers from logical point p: h before it, w - 1 - h after.
+    const auto bandStart = [&](std::int64_t p) {
+        const double centre = (static_cast<double>(p - w / 2) + static_cast<double>(w) / 2) * m_ratio;
+        return static_cast<std::int64_t>(std::floor(centre - static_cast<double>(wide) / 2 + 0.5));
+    };
+    if (w == 1 && (x1 == x2 || y1 == y2)) {
+        // The axes, ticks, grid and boundaries: the one-pixel line's pixels,
+        // its last left out as ever, as one band.
+        if (x1 == x2 && y1 == y2)
+            return;
+        if (x1 == x2) {
+            const std::int64_t last = y2 > y1 ? y2 - 1 : y2 + 1;
+            const std::int64_t left = bandStart(x1);
+            fill(left, device(std::min(y1, last)), left + wide, device(std::max(y1, last) + 1), m_pen);
+        } else {
+            const std::int64_t last = x2 > x1 ? x2 - 1 : x2 + 1;
+            const std::int64_t top = bandStart(y1);
+            fill(device(std::min(x1, last)), top, device(std::max(x1, last) + 1), top + wide, m_pen);
+        }
+        return;
+    }
+    // Elsewhere the tip's square is set at every device point of the line
+    // (a slanting one-pixel line keeps its last pixel here).
+    const auto point = [&](std::int64_t p) { return bandStart(p) + wide / 2; };
+    if (wide == 1)
+        thinLine(point(x1), point(y1), point(x2), point(y2));
+    else
+        wideLine(point(x1), point(y1), point(x2), point(y2), wide);
 }
 
 void QtPlotCanvas::lines(std::span<const PlotLine> lines)
@@ -247,6 +296,11 @@ void QtPlotCanvas::text(int x, int y, std::string_view text)
     const QString shown = fromWin1252(text);
     const int width = m_metrics.horizontalAdvance(shown);
     const int height = m_metrics.height();
-    fill(x, y, std::int64_t{x} + width, std::int64_t{y} + height, m_brush);
+    fill(device(x), device(y), device(std::int64_t{x} + width), device(std::int64_t{y} + height), m_brush);
     m_painter.drawText(QRect(x, y, width, height), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+int QtPlotCanvas::textWidth(std::string_view text)
+{
+    return m_metrics.horizontalAdvance(fromWin1252(text));
 }

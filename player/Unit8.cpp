@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 #include "components/RepeatBtn.h"
 #include "dialogs/DialogKit.h"
@@ -92,27 +93,41 @@ Button* pushButton(QWidget* parent, const char* name, const QString& caption, QR
 
 PlotImage::PlotImage(QSize backing, QWidget* parent)
     : QWidget(parent)
-    , m_image(backing, QImage::Format_RGB32)
+    , m_backing(backing)
 {
-    m_image.fill(Qt::white);
+    fitBacking();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PlotImage::paintEvent(QPaintEvent* e)
+void PlotImage::fitBacking()
 {
+    const qreal ratio = devicePixelRatioF();
+    // A screen larger than the one at start: grown once, never shrunk. The
+    // redraw that follows every resize fills it.
+    const QSize logical = m_backing.expandedTo(size());
+    if (!m_image.isNull() && m_image.devicePixelRatio() == ratio && logical == m_backing)
+        return;
+    m_backing = logical;
+    const auto device = [ratio](int v) { return static_cast<int>(std::ceil(v * ratio)); };
+    QImage fresh(device(logical.width()), device(logical.height()), QImage::Format_RGB32);
+    fresh.setDevicePixelRatio(ratio);
+    fresh.fill(Qt::white);
+    m_image.swap(fresh);
+}
+
+void PlotImage::paintEvent(QPaintEvent*)
+{
+    // Until the redraw, the old image is shown scaled.
+    if (m_image.devicePixelRatio() != devicePixelRatioF())
+        emit ratioChanged();
+    // At the widget's ratio the image's pixels are the screen's, one to one.
     QPainter painter(this);
-    painter.drawImage(e->rect(), m_image, e->rect());
+    painter.drawImage(QPointF(0, 0), m_image);
 }
 
 void PlotImage::resizeEvent(QResizeEvent*)
 {
-    if (width() <= m_image.width() && height() <= m_image.height())
-        return;
-    // A screen larger than the one at start: grown once, never shrunk. The
-    // redraw that follows every resize fills it.
-    QImage larger(std::max(width(), m_image.width()), std::max(height(), m_image.height()), QImage::Format_RGB32);
-    larger.fill(Qt::white);
-    m_image.swap(larger);
+    fitBacking();
 }
 
 // ---- Creation ----------------------------------------------------------------------------------
@@ -164,6 +179,9 @@ void TForm8::buildControls()
     // Moves arrive without a button held too: the handles show on hover.
     Image1->setMouseTracking(true);
     Image1->installEventFilter(this);
+    // Queued: the paint that finds a new ratio is no place to draw.
+    for (PlotImage* image : {Image1, Image2})
+        connect(image, &PlotImage::ratioChanged, this, &TForm8::DrawImage, Qt::QueuedConnection);
     PropScrollBar1 = new QScrollBar(Qt::Horizontal, Panel1);
     PropScrollBar1->setObjectName(QStringLiteral("PropScrollBar1"));
     PropScrollBar1->setFocusPolicy(Qt::NoFocus);
@@ -557,6 +575,8 @@ void TForm8::RecalcImage1Params()
 
 void TForm8::DrawImage()
 {
+    Image1->fitBacking();
+    Image2->fitBacking();
     m_plotCanvas.begin(Image1->image(), Image1->size());
     m_axisCanvas.begin(Image2->image(), Image2->size());
     m_renderer.DrawImage(m_geo, plotSession(), plotView(), m_plotCanvas, m_axisCanvas);

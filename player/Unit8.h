@@ -28,14 +28,26 @@ struct StoredBounds;
 /// One of the graphic editor's two images: shows the top-left part of a
 /// backing image that the editor draws into. The backing image is made once,
 /// at the screen's size less 80 pixels, and only grows, when the widget
-/// becomes larger than it; painting never redraws the plot. GUI thread only.
+/// becomes larger than it; painting never redraws the plot. It holds the
+/// widget's device pixels (its logical size times the device pixel ratio),
+/// so that a scaled screen shows the plot sharp; a new ratio (the window
+/// moved to another screen) makes it anew. GUI thread only.
 class PlotImage final : public QWidget {
     Q_OBJECT
 public:
+    /// `backing` in logical pixels.
     PlotImage(QSize backing, QWidget* parent);
 
     QImage& image() { return m_image; }
     const QImage& image() const { return m_image; }
+    /// Makes the backing image at least the widget's size, at the widget's
+    /// present device pixel ratio: to be called before drawing into it.
+    void fitBacking();
+
+signals:
+    /// The widget is shown at another device pixel ratio than the image was
+    /// drawn at: it needs a redraw.
+    void ratioChanged();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -43,6 +55,7 @@ protected:
 
 private:
     QImage m_image;
+    QSize m_backing; // logical
 };
 
 /// Where FormResize puts the controls for a client size (each in its parent's

@@ -66,6 +66,7 @@ struct RecordingCanvas final : PlotCanvas {
     {
         log << QString("text %1 %2 ").arg(x).arg(y) + QString::fromStdString(std::string(t));
     }
+    int textWidth(std::string_view t) override { return 5 * static_cast<int>(t.size()); }
 };
 
 // Three 60-second segments in a 400 x 360 plot: x 0, 123, 247, 370; AxisY 340.
@@ -227,6 +228,20 @@ TEST_F(Renderer, BandsMarksAndEmptyPlots)
     EXPECT_EQ(axis.log, (QStringList{"brush 255,255,255", "fill 0 0 40 362"}));
 }
 
+TEST_F(Renderer, EveryTickButOnlyTheLabelsThatClear)
+{
+    // 2000 segments of 320 s: a tick every 30 px, labels up to 40 px wide.
+    ses.SegCount = 2000;
+    for (int s = 1; s <= 2000; ++s)
+        ses.Segments[s].Time = 32;
+    g.RecalcImage1Params(400, 360, {ses, tables, params, false});
+    draw();
+    EXPECT_EQ(plot.log.filter(QRegularExpression("^line (\\d+) 344 \\1 339$")).size(), 14);
+    const QStringList labels = plot.log.filter(QRegularExpression("^text -?\\d+ 345 "));
+    EXPECT_EQ(labels.mid(0, 3), (QStringList{"text 0 345 0:00", "text 60 345 1729:44", "text 120 345 3459:28"}));
+    EXPECT_EQ(labels.size(), 7);
+}
+
 TEST(PlotCanvas, PixelsAsTheEditorDrawsThem)
 {
     QImage image(100, 60, QImage::Format_RGB32);
@@ -254,6 +269,25 @@ TEST(PlotCanvas, PixelsAsTheEditorDrawsThem)
     };
     for (const Pixel& p : pixels)
         EXPECT_EQ(QColor(image.pixel(p.x, p.y)).name(), p.colour) << p.x << "," << p.y;
+
+    // At 1.5: edges at round(v x 1.5), pens a whole number of device pixels wide.
+    QImage scaled(150, 90, QImage::Format_RGB32);
+    scaled.setDevicePixelRatio(1.5);
+    scaled.fill(Qt::blue);
+    canvas.begin(scaled);
+    canvas.fillRect(1, 1, 3, 3); // device 2..5
+    canvas.line(10, 30, 20, 30); // device 15..29 by rows 45, 46
+    canvas.line(11, 40, 11, 50); // columns 16, 17
+    canvas.setPen({255, 0, 0}, 2);
+    canvas.line(40, 10, 60, 10); // rows 14..16
+    canvas.end();
+    const Pixel device[] = {
+        {1, 2, "#0000ff"},   {2, 2, "#ffffff"},   {5, 5, "#ffffff"},   {6, 5, "#0000ff"},   {15, 46, "#000000"},
+        {29, 45, "#000000"}, {30, 45, "#0000ff"}, {15, 47, "#0000ff"}, {16, 60, "#000000"}, {17, 74, "#000000"},
+        {15, 60, "#0000ff"}, {18, 60, "#0000ff"}, {75, 14, "#ff0000"}, {75, 16, "#ff0000"}, {75, 17, "#0000ff"},
+    };
+    for (const Pixel& p : device)
+        EXPECT_EQ(QColor(scaled.pixel(p.x, p.y)).name(), p.colour) << p.x << "," << p.y;
 }
 
 namespace {

@@ -124,6 +124,35 @@ TEST_F(Geometry, TimeTicks)
     EXPECT_FALSE(g.drawable(ses));
 }
 
+TEST_F(Geometry, TickLabelsThinnedToTheFirstStrideThatClears)
+{
+    struct Case {
+        int segments, segmentSecs, width, perChar; // about the plot's type at 5 px a character
+        std::int64_t stride;
+    };
+    const Case cases[] = {
+        {1, 60, 400, 5, 1},     {30, 60, 400, 5, 1},     {60, 1200, 400, 5, 2},  {60, 1200, 1500, 5, 2},
+        {2000, 1200, 400, 5, 2}, {2000, 1200, 1500, 5, 2}, {2000, 1200, 400, 9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.segments) + " x " + std::to_string(c.perChar));
+        ses.SegCount = c.segments;
+        for (int s = 1; s <= c.segments; ++s)
+            ses.SegEnd[s] = std::int64_t{s} * c.segmentSecs * 44100;
+        g.VirtualWidth = 0;
+        g.RecalcImage1Params(c.width, 360, session(true)); // frozen: the ends stand as set
+        std::vector<PlotTick> ticks;
+        g.timeTicks(ses, ticks);
+        std::vector<int> widths;
+        for (const PlotTick& t : ticks)
+            widths.push_back(c.perChar * static_cast<int>(tickLabel(t.secs).size()));
+        EXPECT_EQ(tickLabelStride(ticks, widths), c.stride);
+        const auto k = static_cast<std::size_t>(tickLabelStride(ticks, widths));
+        for (std::size_t i = k; i < ticks.size(); i += k)
+            EXPECT_LT(ticks[i - k].x + widths[i - k], ticks[i].x) << tickLabel(ticks[i].secs) << " touches";
+    }
+}
+
 TEST_F(Geometry, ValueAxisLabels)
 {
     setSegments(1);
