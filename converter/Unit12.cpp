@@ -41,6 +41,7 @@ TForm12::TForm12(SignalPath& path, ConverterFolders& folders, TAudioOut& audioOu
     , m_appDir(std::move(appDir))
 {
     buildControls();
+    focusFirstOnEveryShow(this);
 
     m_rows = {{
         {&ConverterFolders::PresetsDir, Edit1},

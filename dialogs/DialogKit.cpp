@@ -31,6 +31,34 @@ protected:
     }
 };
 
+// The control that Tab reaches first in the window (null: none can take the
+// focus), chosen as the window's first activation chooses: enabled, shown,
+// taking the focus itself and not through a proxy.
+QWidget* firstInTabOrder(QWidget* window)
+{
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->window() == window && w->isEnabled() && w->isVisibleTo(window) && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
+class FirstFocusOnShow final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // Show comes before the window is activated: the focus set here is the
+        // one activation gives, as the first showing's own choice is.
+        if (e->type() == QEvent::Show && !e->spontaneous() && watched == parent())
+            if (QWidget* first = firstInTabOrder(static_cast<QWidget*>(watched)))
+                first->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+};
+
 } // namespace
 
 void setPixelFont(QWidget* widget, int pixels, bool bold, const QString& family)
@@ -93,6 +121,11 @@ void showWindow(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void focusFirstOnEveryShow(QWidget* window)
+{
+    window->installEventFilter(new FirstFocusOnShow(window));
 }
 
 void setSilently(QAbstractSlider* slider, int pos)

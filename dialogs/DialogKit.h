@@ -36,6 +36,13 @@ void yieldKeysToMenus(QWidget* box);
 /// Shows a window (null: nothing), brings it to the front and activates it.
 void showWindow(QWidget* window);
 
+/// Every showing of the window starts with the focus on the first control of
+/// its tab order that can take it, as its first showing does. Otherwise a
+/// window shown again comes back on the control that had the focus when it
+/// was hidden (Cancel, say), and what the user types next goes astray. A
+/// window restored from the task bar keeps its focus.
+void focusFirstOnEveryShow(QWidget* window);
+
 /// Sets a slider from code without its valueChanged: its handler runs only
 /// where the caller calls it.
 void setSilently(QAbstractSlider* slider, int pos);

@@ -170,6 +170,7 @@ TForm10::TForm10(PlayerModel& model)
     };
 
     buildControls();
+    focusFirstOnEveryShow(this);
 }
 
 TForm10::~TForm10()

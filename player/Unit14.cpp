@@ -62,6 +62,7 @@ TForm14::TForm14(QWidget* parent)
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button4);
     setTabOrder(Button4, Button3);
+    focusFirstOnEveryShow(this);
 }
 
 int TForm14::ask(const OverwriteQuestion& question)

@@ -13,7 +13,8 @@ class QPushButton;
 /// Session properties: edits the session's name and description. Shown
 /// modally by the main window; exec() returns 1 for OK and 2 for Cancel (also
 /// the close box and Escape). The texts are Windows-1252 byte strings outside
-/// this dialog. GUI thread only.
+/// this dialog; characters that a session file cannot hold are left out as
+/// they come in, and the field says so. GUI thread only.
 class TForm2 final : public QDialog {
     Q_OBJECT
 public:
@@ -36,13 +37,24 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* Button1 = nullptr; // "OK"
     QPushButton* Button2 = nullptr; // "Cancel"
+    /// One line beneath each field, empty until typing, pasting or dropping
+    /// leaves out characters that a session file cannot hold; names each of
+    /// them once until the dialog is shown again.
+    QLabel* NameNotice = nullptr;
+    QLabel* DescriptionNotice = nullptr;
 
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void Edit1Edited(const QString& edited);
+    void noteLeftOut(QLabel* notice, QString& named, const QString& characters);
 
-    QString m_nameBefore; // Edit1's text before the edit being handled
+    QString m_nameBefore;       // Edit1's text before the edit being handled
+    QString m_nameLeftOut;      // what NameNotice names
+    QString m_descriptionLeftOut; // what DescriptionNotice names
 };
 
 /// Created once at start-up by the player.

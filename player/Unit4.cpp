@@ -80,6 +80,7 @@ TForm4::TForm4(Engine& engine, bool& outputFilter, PlayerFolders& folders, TAudi
     , m_appDir(std::move(appDir))
 {
     buildControls();
+    focusFirstOnEveryShow(this);
 
     m_rows = {{
         {&PlayerFolders::SesDir, Edit1},

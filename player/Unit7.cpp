@@ -19,6 +19,7 @@
 #include <string>
 
 #include "components/AudioIO.h"
+#include "dialogs/DialogKit.h"
 #include "engine/WavFile.h"
 #include "platform/IoError.h"
 #include "platform/Prompts.h"
@@ -60,6 +61,7 @@ TForm7::TForm7(PlayerModel& model)
     setWindowTitle(QStringLiteral("Session Playback Control"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildControls();
+    focusFirstOnEveryShow(this);
 }
 
 void TForm7::buildControls()
@@ -139,7 +141,12 @@ void TForm7::FormCreate()
 void TForm7::SetStartSeg(std::int32_t n)
 {
     StartSeg = n;
+    // Enter selects the number it chose; the editors' selection sync shows
+    // the segment again afterwards, and a rewrite must not undo the selection.
+    const bool allSelected = !Edit1->text().isEmpty() && Edit1->selectedText() == Edit1->text();
     Edit1->setText(QString::number(n));
+    if (allSelected)
+        Edit1->selectAll();
 }
 
 void TForm7::FormActivate()

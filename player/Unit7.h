@@ -40,9 +40,9 @@ public:
     /// The segment Play starts from, 1..SegCount (Play clamps it again: a
     /// structural edit may have shortened the session since).
     std::int32_t StartSeg = 1;
-    /// StartSeg := n, shown in Edit1. Moves no grid: for the callers that
-    /// follow another window's choice (the graphic editor's selection, an
-    /// import's "segment 1").
+    /// StartSeg := n, shown in Edit1 (a number shown all selected stays so).
+    /// Moves no grid: for the callers that follow another window's choice
+    /// (the graphic editor's selection, an import's "segment 1").
     void SetStartSeg(std::int32_t n);
     /// On activation: StartSeg := the spreadsheet editor's current segment.
     void FormActivate();

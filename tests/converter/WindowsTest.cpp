@@ -686,6 +686,17 @@ TEST_F(Converter, MenusShortcutsAndHelp)
 
 }
 
+TEST_F(Converter, OptionsShownAgainStartOnTheFirstControl)
+{
+    // As the player's dialogs (their table in the player's tests): not on OK, where the last showing ended.
+    options.show();
+    options.Button2->setFocus();
+    options.Button2->click();
+    options.show();
+    QApplication::processEvents();
+    EXPECT_EQ(options.focusWidget(), options.TrackBar1);
+}
+
 TEST_F(Converter, RestorePutsEveryOptionBackAndPlaybackKeepsItsBufferUntilTheNextStart)
 {
     fs::create_directories(dir / "elsewhere");

@@ -2,17 +2,25 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 #include <functional>
 
+#include "components/AudioIO.h"
 #include "platform/Prompts.h"
+#include "player/PlayerModel.h"
+#include "player/Unit10.h"
 #include "player/Unit14.h"
 #include "player/Unit2.h"
+#include "player/Unit4.h"
+#include "player/Unit7.h"
+#include "support/Legibility.h"
 
 namespace {
 
@@ -207,13 +215,54 @@ TEST(SessionProperties, TextsRoundTripAsWindows1252Bytes)
     form.Edit1->clear();
     type(form.Edit1, QString::fromUtf8("a\u0100€"));
     EXPECT_EQ(form.sessionName(), "a\x80") << "characters the code page lacks are refused";
-    QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4e2dy\U0001F600z"));
+    const auto leftOut = [](const char* c) { return QString("Left out \"%1\": a session file cannot hold it.").arg(c); };
+    EXPECT_EQ(form.NameNotice->text(), leftOut("\u0100"));
+    EXPECT_EQ(form.DescriptionNotice->text(), "") << "beneath the field that left them out";
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4e2dy\U0001F600z\u0100"));
     form.Edit1->paste();
     EXPECT_EQ(form.sessionName(), "a\x80xyz");
+    EXPECT_EQ(form.NameNotice->text(), leftOut("\u0100\u4e2d\U0001F600")) << "each once, in order";
 
     form.setSessionDescription("");
     type(form.Memo1, QString::fromUtf8("b\u0100\u00E9"));
     QGuiApplication::clipboard()->setText(QString::fromUtf8("\u4e2d!"));
     form.Memo1->paste();
     EXPECT_EQ(form.sessionDescription(), "b\xE9!");
+    EXPECT_EQ(form.DescriptionNotice->text(), leftOut("\u0100\u4e2d"));
+}
+
+TEST(Dialogs, EveryShowingStartsOnTheFirstControl)
+{
+    PlayerModel model;
+    TAudioOut out;
+    TForm2 properties;
+    TForm14 overwrite;
+    TForm4 options{*model.Eng, model.Eng->AudioOutputFilter, model.Folders, out, "/tmp"};
+    TForm7 control{model};
+    TForm10 waveEditor{model};
+    using Row = std::tuple<QWidget*, QWidget*, QWidget*>; // a window, its first control, where the focus was left
+    for (auto [window, first, left] : {Row{&properties, properties.Edit1, properties.Button2},
+                                       Row{&overwrite, overwrite.Button1, overwrite.Button3},
+                                       Row{&options, options.TrackBar1, options.Button2},
+                                       Row{&control, control.Edit1, control.BitBtn5},
+                                       Row{&waveEditor, waveEditor.ComboBox[1], waveEditor.Button3}}) {
+        for (int showing = 1; showing <= 2; ++showing) {
+            window->show();
+            QApplication::processEvents(); // offscreen, only the first showing activates: ask the window
+            EXPECT_EQ(window->focusWidget(), first) << window->objectName().toStdString() << " showing " << showing;
+            left->setFocus();
+            window->hide();
+        }
+    }
+}
+
+TEST(SessionProperties, TheLeftOutLineHoldsAnyAmountLegiblyUntilTheNextShowing)
+{
+    TForm2 form;
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("日本語の文字列はセッションファイルに保存できません\U0001F600"));
+    form.Edit1->paste();
+    EXPECT_TRUE(form.NameNotice->text().endsWith(QString::fromUtf8("…\": a session file cannot hold it.")));
+    EXPECT_EQ(illegibleTexts(&form).join("\n").toStdString(), "");
+    form.show();
+    EXPECT_EQ(form.NameNotice->text(), "");
 }

@@ -47,6 +47,10 @@ TEST_F(PlaybackControl, SegmentChoiceMovesBothEditorsAndEnterClicksNoButton)
         QTest::keyClick(control->Edit1, Qt::Key_Return);
         EXPECT_EQ(control->Edit1->text(), QString::number(control->StartSeg)) << typed;
         EXPECT_EQ(editor->StringGrid1->currentSegment(), segment) << typed;
+        settle();
+        control->SetStartSeg(segment); // as the graphic editor's selection sync shows it again
+        const bool shownAgain = QString(typed).trimmed().isEmpty(); // a field left empty: nothing chosen
+        EXPECT_EQ(control->Edit1->selectedText(), shownAgain ? "" : control->Edit1->text()) << typed;
     }
     QTest::keyClick(control->BitBtn1, Qt::Key_Return);
     EXPECT_EQ(caption(), "Start");
