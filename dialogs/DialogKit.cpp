@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QTableView>
 #include <QWidget>
 #include <algorithm>
 
@@ -79,6 +81,12 @@ int labelTextRoom(const QLabel* label, const QFont& font)
     if (indent < 0 || !(label->alignment() & (Qt::AlignLeft | Qt::AlignRight)))
         indent = 0;
     return label->contentsRect().width() - 2 * label->margin() - indent;
+}
+
+int cellTextMargin(const QTableView* table)
+{
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    return 2 * margin + (table->showGrid() ? 1 : 0);
 }
 
 void shrinkToFit(QLabel* label, int smallest)

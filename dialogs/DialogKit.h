@@ -7,6 +7,7 @@ class QFont;
 class QLabel;
 class QRect;
 class QSlider;
+class QTableView;
 class QWidget;
 
 /// Gives the widget (and the children that inherit it) a font of this pixel
@@ -17,6 +18,10 @@ void setPixelFont(QWidget* widget, int pixels, bool bold = false, const QString&
 /// and the indent, which a framed label without one of its own makes half an
 /// "x" of the font.
 int labelTextRoom(const QLabel* label, const QFont& font);
+/// The pixels a table's cell keeps beside its text: the item delegate's margin
+/// on either side, and the grid line where the table draws one. A text elides
+/// once it needs more than the column's width less these.
+int cellTextMargin(const QTableView* table);
 /// Makes the label's pixel font smaller, down to `smallest` pixels, until its
 /// text fits its width.
 void shrinkToFit(QLabel* label, int smallest = 8);

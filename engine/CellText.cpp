@@ -1,5 +1,7 @@
 #include "engine/CellText.h"
 
+#include <algorithm>
+
 #include "engine/ValueTables.h"
 
 namespace {
@@ -55,6 +57,24 @@ std::string CellText(const ValueTables& tables, const TSegRec& rec, int row)
             cell += " R";
     }
     return cell;
+}
+
+std::vector<std::string> FieldCellTexts(const ValueTables& tables, int row)
+{
+    std::vector<std::string> texts;
+    const int entries = static_cast<int>(FieldTexts(tables, row).size());
+    // A ramp field keeps its index in the low seven bits.
+    const int reachable = isRampField(row) ? std::min<int>(entries, kRampFlag) : entries;
+    TSegRec rec;
+    for (int index = 1; index < reachable; ++index) {
+        for (const int flag : {0, int{kRampFlag}}) {
+            if (flag && !isRampField(row))
+                break;
+            rec[row] = static_cast<std::uint8_t>(index | flag);
+            texts.push_back(CellText(tables, rec, row));
+        }
+    }
+    return texts;
 }
 
 const char* RowTitle(int row)

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/Session.h"
 
@@ -24,6 +25,11 @@ constexpr bool rampMarkReplacesLast(int row)
 /// The texts of the table that field `row` (1..18) indexes, entry 0 empty;
 /// an empty span for any other row. The Freq rows share BeatFreqNames.
 std::span<const std::string> FieldTexts(const ValueTables& tables, int row);
+
+/// Every text a cell of field `row` (1..18) can show, by CellText: each entry
+/// of the field's table, and on ramp fields each entry with the ramp mark as
+/// well. Empty for any other row.
+std::vector<std::string> FieldCellTexts(const ValueTables& tables, int row);
 
 /// The title of spreadsheet row 0..18 ("Seg. No.", "Time", ... "H Beat Freq (R)").
 const char* RowTitle(int row);

@@ -6,10 +6,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyleOptionHeader>
 #include <algorithm>
+#include <cmath>
 
+#include "dialogs/DialogKit.h"
 #include "engine/CellText.h"
+#include "player/SegmentGridModel.h"
 
 EditorGrid::EditorGrid(int rowHeight, QWidget* parent)
     : QTableView(parent)
@@ -27,8 +31,9 @@ EditorGrid::EditorGrid(int rowHeight, QWidget* parent)
     setVerticalScrollMode(ScrollPerItem);
     horizontalScrollBar()->setTracking(true);
 
-    // Fixed sizes: nothing is measured from contents, so a 2000-column grid
-    // only computes the cells it paints.
+    // Fixed sizes: nothing is measured from the cells, so a 2000-column grid
+    // only computes the cells it paints. The widths come from the fonts and
+    // the value tables, measured again only when the font changes.
     QHeaderView* top = horizontalHeader();
     top->setSectionResizeMode(QHeaderView::Fixed);
     top->setMinimumSectionSize(1);
@@ -51,6 +56,9 @@ EditorGrid::EditorGrid(int rowHeight, QWidget* parent)
     top->viewport()->installEventFilter(this);
     side->viewport()->installEventFilter(this);
 
+    // The user's own scrolling ends what showing the grid arranged.
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_anchored = false; });
+
     m_autoScroll.setInterval(50);
     connect(&m_autoScroll, &QTimer::timeout, this, &EditorGrid::autoScrollTick);
 }
@@ -59,6 +67,8 @@ void EditorGrid::setModel(QAbstractItemModel* model)
 {
     if (QAbstractItemModel* before = this->model())
         disconnect(before, nullptr, this, nullptr);
+    // The columns' width before the header makes its sections.
+    fitSegmentColumns(model);
     // Before Qt's own connections: the cells are kept while Qt's selection
     // model still has them...
     if (model) {
@@ -88,17 +98,92 @@ void EditorGrid::fitTitleColumn()
     side->setFixedWidth(width);
 }
 
+void EditorGrid::fitSegmentColumns(const QAbstractItemModel* model)
+{
+    int width = kColumnWidth;
+    if (const auto* grid = qobject_cast<const SegmentGridModel*>(model)) {
+        // Unrounded: the delegate elides a text whose exact width passes the
+        // room by a fraction of a pixel.
+        const QFontMetricsF metrics(font());
+        qreal widest = 0;
+        for (const QString& text : grid->possibleCellTexts())
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        width = std::max(width, static_cast<int>(std::ceil(widest)) + cellTextMargin(this));
+    }
+    m_segmentWidth = width;
+    horizontalHeader()->setDefaultSectionSize(width);
+}
+
 int EditorGrid::widthFor(int columns) const
 {
     // The title column's fixed width, which holds before the first layout.
-    return 2 * frameWidth() + verticalHeader()->minimumWidth() + columns * kColumnWidth;
+    return 2 * frameWidth() + verticalHeader()->minimumWidth() + columns * m_segmentWidth;
+}
+
+int EditorGrid::excessFor(int columns) const
+{
+    return widthFor(columns) - (2 * frameWidth() + kTitleWidth + columns * kColumnWidth);
 }
 
 void EditorGrid::changeEvent(QEvent* e)
 {
     QTableView::changeEvent(e);
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
-        fitTitleColumn();
+    if (e->type() != QEvent::FontChange && e->type() != QEvent::StyleChange)
+        return;
+    const int titles = verticalHeader()->minimumWidth();
+    const int segments = m_segmentWidth;
+    fitTitleColumn();
+    fitSegmentColumns(model());
+    if (verticalHeader()->minimumWidth() == titles && m_segmentWidth == segments)
+        return;
+    emit widthsChanged();
+    // The window has made room: the bar's range for it now, not at the next
+    // layout, and the header's offset for the new widths, so that scrolled to
+    // the end the last column stays whole.
+    updateGeometries();
+    alignToScrollBar();
+}
+
+void EditorGrid::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    // A restored window shows what it showed.
+    if (e->spontaneous())
+        return;
+    m_anchored = true;
+    showCurrentColumn();
+}
+
+void EditorGrid::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    // A window maximized as it opens gets its size after the show.
+    if (m_anchored && isVisible())
+        showCurrentColumn();
+}
+
+void EditorGrid::showCurrentColumn()
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const QModelIndex current = currentIndex();
+    const int fit = std::max(1, viewport()->width() / m_segmentWidth);
+    bar->setValue(current.isValid() ? std::max(0, current.column() - fit + 1) : 0);
+    // Moves made while hidden scrolled a viewport of no width, and the header
+    // can keep an offset from then that the bar, corrected since, no longer
+    // gives.
+    alignToScrollBar();
+}
+
+void EditorGrid::alignToScrollBar()
+{
+    // As a scroll sets it, also when the bar's value stays.
+    const QScrollBar* bar = horizontalScrollBar();
+    QHeaderView* top = horizontalHeader();
+    if (bar->maximum() > 0 && bar->value() == bar->maximum())
+        top->setOffsetToLastSection();
+    else
+        top->setOffsetToSectionPosition(bar->value());
+    viewport()->update();
 }
 
 int EditorGrid::currentSegment() const
@@ -204,6 +289,7 @@ void EditorGrid::restoreAfterReset()
 
 void EditorGrid::mousePressEvent(QMouseEvent* e)
 {
+    m_anchored = false;
     const QModelIndex pressedAt = indexAt(e->position().toPoint());
     emit pressed(e->button(), pressedAt.isValid() ? pressedAt.column() + 1 : -1,
                  pressedAt.isValid() ? pressedAt.row() + 1 : -1);
@@ -260,6 +346,7 @@ void EditorGrid::mouseReleaseEvent(QMouseEvent* e)
 
 void EditorGrid::keyPressEvent(QKeyEvent* e)
 {
+    m_anchored = false;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const int columns = model() ? model()->columnCount() : 0;
     const int rows = model() ? model()->rowCount() : 0;
@@ -271,7 +358,7 @@ void EditorGrid::keyPressEvent(QKeyEvent* e)
     const bool extend = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     const QModelIndex from = extend && m_corner.isValid() ? QModelIndex(m_corner) : current;
-    const int page = std::max(1, viewport()->width() / kColumnWidth);
+    const int page = std::max(1, viewport()->width() / m_segmentWidth);
     int column = from.column();
     int row = from.row();
     switch (e->key()) {

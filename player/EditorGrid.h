@@ -8,12 +8,15 @@
 
 /// The editors' segment grid: a view on SegmentGridModel with the layout of a
 /// fixed string grid (row titles 80 px, or as wide as the font makes the
-/// longest title, columns 60 px, rows and header of the height each editor
+/// longest title; columns 60 px, or as wide as the font makes the widest text
+/// a value table can put in a cell; rows and header of the height each editor
 /// gives, "Seg. No." in the corner, no vertical scroll bar, horizontal
 /// scrolling per column) and its selection: one rectangle whose fixed corner
 /// is the current cell. A press, click or plain arrow key moves the current
 /// cell and selects it alone; a drag, Shift+click or Shift+arrow moves only
-/// the other corner.
+/// the other corner. Shown, the grid has its current cell in view at its
+/// right, with as many columns before it as fit, also through the resizes
+/// that follow until the user scrolls, clicks or types in it.
 ///
 /// Only left presses on cells reach the selection; the owning window hears of
 /// every press (headers included), release and key release through signals. Keys that are not navigation
@@ -40,9 +43,14 @@ public:
     explicit EditorGrid(int rowHeight, QWidget* parent = nullptr);
 
     int rowHeight() const { return m_rowHeight; }
+    /// Every segment column's width.
+    int segmentWidth() const { return m_segmentWidth; }
     /// The grid's width that shows the whole titles and `columns` whole
     /// segment columns beside them.
     int widthFor(int columns) const;
+    /// How much wider than at design that is: the font's excess over the
+    /// design's title and column widths.
+    int excessFor(int columns) const;
 
     void setModel(QAbstractItemModel* model) override;
 
@@ -83,9 +91,13 @@ signals:
     /// when the clamp to the last segment moved the current column. Not sent
     /// after a reset.
     void cellsRestored(bool currentMoved);
+    /// A new font gave the titles or the segment columns a new width.
+    void widthsChanged();
 
 protected:
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -103,12 +115,22 @@ private:
     /// The title column as wide as the widest row title (the corner's
     /// included) needs with the current font; at least kTitleWidth.
     void fitTitleColumn();
+    /// The segment columns as wide as the widest text `model` can show needs
+    /// with the current font; at least kColumnWidth.
+    void fitSegmentColumns(const QAbstractItemModel* model);
+    /// The current column at the viewport's right, or as far right as the
+    /// columns before it allow.
+    void showCurrentColumn();
+    /// The column titles' offset, and so the cells', from the scroll bar.
+    void alignToScrollBar();
     void extendTo(const QModelIndex& corner);
     void dragTo(QPoint pos);
     void autoScrollTick();
     void paintCorner(QWidget* corner);
 
     int m_rowHeight;
+    int m_segmentWidth = kColumnWidth;
+    bool m_anchored = false; // shown, and not yet scrolled, clicked or typed in
     QPersistentModelIndex m_corner; // the selection's moving corner
     bool m_dragging = false;
     QPoint m_dragPos;               // last drag position, viewport coordinates

@@ -129,6 +129,16 @@ VisitedSegments SegmentGridModel::stepValues(int left, int right, int row, bool 
     return visited;
 }
 
+QStringList SegmentGridModel::possibleCellTexts() const
+{
+    QStringList texts;
+    for (int row = 1; row <= kFieldCount; ++row)
+        for (const std::string& text : FieldCellTexts(m_tables, row))
+            texts << fromWin1252(text);
+    texts.removeDuplicates();
+    return texts;
+}
+
 bool SegmentGridModel::inStep() const
 {
     return m_columns == m_session.SegCount;

@@ -56,6 +56,10 @@ public:
     /// segment shown again in both editors (showVisited).
     VisitedSegments stepValues(int left, int right, int row, bool up);
 
+    /// Every text a cell can show with the session's value tables, each once:
+    /// what a column needs room for, whatever the session holds.
+    QStringList possibleCellTexts() const;
+
     /// Whether the column count matches `SegCount` (it always should between
     /// edits).
     bool inStep() const;

@@ -111,12 +111,10 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
 /// font makes a title longer, so that every title shows whole.
 int statusTitleWidth(const QTableView* grid)
 {
-    // The item delegate keeps this margin on either side of a cell's text.
-    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     const QFontMetrics metrics(grid->font());
     int width = 80;
     for (const char* title : kGridTitles)
-        width = std::max(width, metrics.horizontalAdvance(QLatin1String(title)) + 2 * margin + 1);
+        width = std::max(width, metrics.horizontalAdvance(QLatin1String(title)) + cellTextMargin(grid));
     return width;
 }
 

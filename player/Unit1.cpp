@@ -39,6 +39,8 @@ constexpr int kHelpContext = 1;
 constexpr int kWindowHelpContext = 8;
 constexpr int kGridHelpContext = 9;
 constexpr int kMinWidth = 640;
+/// The segment columns the design's width shows whole beside the titles.
+constexpr int kDesignColumns = 9;
 constexpr int kPanelGap = 4;
 constexpr int kPanelHeight = 49;
 constexpr int kPanelMinWidth = 608;
@@ -51,6 +53,13 @@ QString editorTitle()
     return QString::fromLatin1(kVersionedTitle) + QStringLiteral(" - Spreadsheet Editor");
 }
 
+/// The design's width, wider by as much as the font widens the titles and the
+/// columns it shows: a font wider than the design's shows as many columns.
+int designWidth(const EditorGrid* grid)
+{
+    return kMinWidth + std::max(0, grid->excessFor(kDesignColumns));
+}
+
 } // namespace
 
 TForm3::TForm3(PlayerModel& model)
@@ -61,10 +70,10 @@ TForm3::TForm3(PlayerModel& model)
     m_grid = new SegmentGridModel(model, this);
     buildControls();
     buildMenus();
-    setMinimumWidth(kMinWidth);
+    setMinimumWidth(designWidth(StringGrid1));
     setFixedHeight(menuBar()->sizeHint().height() + m_gridHeight + kPanelGap + kPanelHeight + kPanelGap);
     move(214, 117);
-    resize(kMinWidth, height());
+    resize(minimumWidth(), height());
 }
 
 TForm3::~TForm3() = default;
@@ -97,6 +106,7 @@ void TForm3::buildControls()
         if (currentMoved)
             postSyncSelection();
     });
+    connect(StringGrid1, &EditorGrid::widthsChanged, this, [this] { setMinimumWidth(designWidth(StringGrid1)); });
 
     Panel1 = new QFrame(m_client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -230,7 +240,7 @@ void TForm3::LoadConfig(const Settings& settings)
     const int w = settings.readInteger(QStringLiteral("F3w"), width());
     // F3h is read for completeness of the record only: the height is fixed.
     settings.readInteger(QStringLiteral("F3h"), height());
-    resize(std::max(w, kMinWidth), height());
+    resize(std::max(w, minimumWidth()), height());
     placeWindow(this, {x, y}, design);
     Maximized = settings.readBool(QStringLiteral("F3m"), false);
 }

@@ -223,6 +223,11 @@ void TForm8::buildControls()
     // without the notification, whose fit would undo the user's zoom. The
     // code that replaced the session draws it.
     connect(&m_grid, &QAbstractItemModel::modelReset, this, &TForm8::followGridSelection);
+    // The plot gives up what a grid widened by a new font needs.
+    connect(StringGrid1, &EditorGrid::widthsChanged, this, [this] {
+        m_client->setMinimumSize(kDesignClient + QSize(gridWidth() - kDesignGridWidth, 0));
+        FormResize();
+    });
 
     Panel3 = new QFrame(m_client);
     Panel3->setObjectName(QStringLiteral("Panel3"));

@@ -399,6 +399,32 @@ TEST_F(GraphWindow, OpensAtTheDesignSizeWithTheWholeSessionInView)
     EXPECT_FALSE(control->GraphEdMaximized);
 }
 
+TEST_F(GraphWindow, BothGridsShowTheirCurrentColumnWhenShown)
+{
+    // Chosen while both windows are hidden, the first time before they were ever shown: the graphic editor's
+    // grid moves the spreadsheet editor's with it. Then a window maximized as it opens widens after the show.
+    for (const auto& [segments, current] : {std::pair{10, 8}, {kMaxSegments, 1500}, {kMaxSegments, kMaxSegments}}) {
+        SCOPED_TRACE(current);
+        setSegments(segments);
+        form->StringGrid1->setCurrentCell(current, fTone);
+        sheet->show();
+        form->show();
+        for (const int wider : {0, 300}) {
+            sheet->resize(sheet->width() + wider, sheet->height());
+            for (EditorGrid* grid : {sheet->StringGrid1, form->StringGrid1}) {
+                ASSERT_EQ(grid->currentSegment(), current);
+                const QRect cell = grid->visualRect(grid->model()->index(fTone - 1, current - 1));
+                EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << grid->window()->objectName().toStdString();
+                EXPECT_TRUE(grid->columnViewportPosition(0) == 0 ||
+                            cell.right() + grid->segmentWidth() >= grid->viewport()->width())
+                    << "as many columns before it as fit";
+            }
+        }
+        sheet->hide();
+        form->hide();
+    }
+}
+
 TEST_F(GraphWindow, ZoomAndScrollBar)
 {
     select(4, fVolume);

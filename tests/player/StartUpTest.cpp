@@ -244,12 +244,21 @@ TEST_F(StartUp, SettingsComeBackAfterExitAndAreWrittenBackAsRead)
 TEST_F(StartUp, EveryWindowIsLegibleWithTheDesktopFontAndCarriesTheIcon)
 {
     // A new session; then, with both editors shown, the most and the longest segments on their last one: the
-    // time texts at their longest, the graphic editor's grid scrolled to its end.
+    // time texts at their longest, the graphic editor's grid scrolled to its end. Between them the segments hold
+    // every entry of every value table, plain and then ramped.
     ValueTables tables;
     LoadVars(program.string(), tables);
-    TSegRec longest = tables.DefaultSegment;
-    longest.Time = tables.ParamMax.Time;
-    const SessionSnapshot full{"Long", "", std::vector<TSegRec>(kMaxSegments, longest), {}};
+    std::vector<TSegRec> records(kMaxSegments, tables.DefaultSegment);
+    for (int s = 0; s < kMaxSegments; ++s) {
+        for (int row = 1; row <= kFieldCount; ++row) {
+            const int entries = tables.ParamMax[row];
+            const bool ramped = isRampField(row) && s / entries % 2 == 1;
+            records[s][row] = static_cast<std::uint8_t>((1 + s % entries) | (ramped ? kRampFlag : 0));
+        }
+        if (s >= tables.ParamMax.Time)
+            records[s].Time = tables.ParamMax.Time;
+    }
+    const SessionSnapshot full{"Long", "", records, {}};
     const fs::path file = launch / "long.lsf";
     std::ofstream(file.string(), std::ios::binary) << FormatSession(full, tables);
     for (const QStringList& arguments : {QStringList{}, QStringList{QString::fromStdString(file.string())}}) {
@@ -261,6 +270,13 @@ TEST_F(StartUp, EveryWindowIsLegibleWithTheDesktopFontAndCarriesTheIcon)
             Form3->StringGrid1->setCurrentCell(Form1->model().Ses->SegCount, fTone);
             for (QWidget* w : startUpWindows())
                 faults << illegibleTexts(w) << (w->windowIcon().isNull() ? w->objectName() + ": no icon" : QString());
+            // Other desktops' font families.
+            for (const char* family : {"DejaVu Serif", "DejaVu Sans Mono"}) {
+                for (EditorGrid* grid : {Form3->StringGrid1, Form8->StringGrid1}) {
+                    setPixelFont(grid, grid->font().pixelSize(), false, QLatin1String(family));
+                    faults << illegibleTexts(grid);
+                }
+            }
             Form3->StringGrid1->setCurrentCell(1, fTone);
             EXPECT_EQ(Form8->StaticText1->font().pixelSize(), 16) << "a short text grows back";
             Form1->close();
@@ -272,19 +288,20 @@ TEST_F(StartUp, EveryWindowIsLegibleWithTheDesktopFontAndCarriesTheIcon)
 
 TEST_F(StartUp, WindowsReadThePrivateSettingsNeverTheUsers)
 {
-    for (const int width : {0, 700}) {
+    for (const bool maximized : {false, true}) {
         PrivateSettings fresh;
         ASSERT_NE(fresh.file(), QDir::homePath() + "/.config/Halcyon-Labs/Lumisonorium SW.conf");
         ASSERT_TRUE(fresh.file().startsWith(fresh.folder()));
-        if (width)
-            Settings(fresh.file()).writeInteger("F3w", width);
-        int shown = 0;
+        if (maximized)
+            Settings(fresh.file()).writeBool("F3m", true);
+        bool read = false;
         QTimer::singleShot(0, [&] {
-            shown = Form3->width();
+            read = Form3->Maximized;
             Form1->close();
         });
         EXPECT_EQ(startUp(launchWith()), 0);
-        EXPECT_EQ(shown, width ? width : 640) << "a fresh folder holds no settings";
+        // Not the width, which the screen and the desktop's font bound.
+        EXPECT_EQ(read, maximized) << "a fresh folder holds no settings";
     }
 }
 

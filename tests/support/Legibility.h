@@ -15,7 +15,7 @@
 
 /// What under `root` cannot be read, one line each: a text its widget cuts
 /// (measured with the widget's font against the room the style gives it:
-/// labels, buttons, check and radio boxes, table titles and cells in view),
+/// labels, buttons, check and radio boxes, table titles and every cell),
 /// the last column of a table scrolled to its end not whole, or a glyph
 /// button without a tooltip or whose tooltip shows only while its window is
 /// the active one. Empty when all is legible.
@@ -52,7 +52,7 @@ inline QStringList illegibleTexts(const QWidget* root)
             const QHeaderView* side = table->verticalHeader();
             const int headerRoom =
                 side->width() - 2 * side->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, side);
-            const int cellMargin = 2 * (w->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1);
+            const int cellMargin = cellTextMargin(table);
             const int columns = table->model()->columnCount();
             const int room = table->viewport()->width();
             // Scrolled to its end, a table aligns its last column to the right edge: a viewport narrower than
@@ -65,7 +65,7 @@ inline QStringList illegibleTexts(const QWidget* root)
             for (int row = 0; row < table->model()->rowCount(); ++row) {
                 if (!side->isHidden())
                     check(side, table->model()->headerData(row, Qt::Vertical).toString(), headerRoom);
-                for (int column = 0; column < columns && table->columnViewportPosition(column) < room; ++column)
+                for (int column = 0; column < columns; ++column)
                     check(table, table->model()->index(row, column).data().toString(),
                           table->columnWidth(column) - cellMargin);
             }
