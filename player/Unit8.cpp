@@ -140,7 +140,7 @@ TForm8::TForm8(PlayerModel& model, SegmentGridModel& grid)
     setWindowTitle(QString::fromLatin1(kVersionedTitle) + QStringLiteral(" - Graphic Editor"));
     buildControls();
     buildMenus();
-    m_client->setMinimumSize(kDesignClient + QSize(gridWidth() - kDesignGridWidth, 0));
+    m_client->setMinimumSize(minimumClient());
     resize(minimumSizeHint());
     m_linkBefore = setGraphicEditor(this);
 }
@@ -225,7 +225,7 @@ void TForm8::buildControls()
     connect(&m_grid, &QAbstractItemModel::modelReset, this, &TForm8::followGridSelection);
     // The plot gives up what a grid widened by a new font needs.
     connect(StringGrid1, &EditorGrid::widthsChanged, this, [this] {
-        m_client->setMinimumSize(kDesignClient + QSize(gridWidth() - kDesignGridWidth, 0));
+        m_client->setMinimumSize(minimumClient());
         FormResize();
     });
 
@@ -444,6 +444,12 @@ void TForm8::FormDeactivate()
 }
 
 // ---- Layout --------------------------------------------------------------------------------------
+
+QSize TForm8::minimumClient() const
+{
+    // The design's client, wider by what the grid needs beyond its design.
+    return kDesignClient + QSize(gridWidth() - kDesignGridWidth, 0);
+}
 
 int TForm8::gridWidth() const
 {

@@ -271,6 +271,7 @@ private:
     /// The grid's width: the titles and one whole segment column, at least
     /// the design's.
     int gridWidth() const;
+    QSize minimumClient() const;
     PlotSession plotSession() const;
     PlotView plotView() const;
     /// Puts the scroll bar on the geometry's range (its last page ending at
