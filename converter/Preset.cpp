@@ -41,7 +41,7 @@ std::string line(const char* key, std::int64_t value)
 
 std::string presetErrorText(const PresetError& error)
 {
-    return "'" + error.Value + "' is not a valid integer value";
+    return quoteFileText(error.Value, '\'') + " is not a valid integer value";
 }
 
 std::string FormatPreset(const PresetValues& v)

@@ -54,7 +54,8 @@ struct PresetError {
     std::string Value; // the line's value as read (empty for a missing line)
 };
 
-/// The conversion error's text: "'<value>' is not a valid integer value".
+/// The conversion error's text: "'<value>' is not a valid integer value",
+/// the value quoted as every message quotes a file's content (quoteFileText).
 std::string presetErrorText(const PresetError& error);
 
 /// The file's bytes: 17 lines, each ended by CR LF. A source path holding a

@@ -506,6 +506,7 @@ bool TForm9::acceptSource(const std::string& path, bool (*formatTest)(const WavI
         return false;
     }
     SourcePath = path;
+    m_sourceRefusal = refusalText;
     Edit1->setText(pathText(namePart(path)));
     ProgressBar1->setMax(probe.info().dataBytes / kBytesPerSecond);
     ProgressBar1->setPosition(0);
@@ -531,7 +532,7 @@ bool TForm9::openRunSource(WavSource& source)
     try {
         if (source.open(SourcePath, isSessionWavFormat))
             return true;
-        prompts().error(QString::fromLatin1(kChooserWavFormatText));
+        prompts().error(QString::fromLatin1(m_sourceRefusal));
     } catch (const IoError& e) {
         prompts().error(errorText(e));
     }

@@ -264,12 +264,14 @@ private:
     void reportReadError();
     void AudioOut1Stop();
     /// Opens SourcePath into `source` for a run and tests it again; shows why
-    /// when that fails.
+    /// when that fails, in the words of the test that accepted the source.
     bool openRunSource(WavSource& source);
     void setPeakColour(bool over);
 
     std::unique_ptr<SignalPath> m_path;
     WavSource m_source; // the live run's
+    /// What a source that no longer passes says: acceptSource's refusal text.
+    const char* m_sourceRefusal = kChooserWavFormatText;
     ConverterFolders m_folders;
     RunMode m_mode = RunMode::Idle;
     QString m_readError; // a failed read, shown once the device's notification is over

@@ -29,11 +29,7 @@ struct SegParams {
     PerSegment<std::int32_t> SegHBeatStart{}, SegHBeatEnd{};  // beats per minute
     bool NeedToneWav = false; // some segment plays the tone wav (tone 10..13)
     bool NeedBSWav = false;   // some segment plays the backing-sound wav (4, 5)
-    /// SegEnd[1..SegCount] at length factor 1, as CompSegParams sets them, and
-/// nothing else: the graphic editor's redraw runs it while nothing plays.
-void CompSegEnds(Session& session, const ValueTables& tables);
-
-/// Session length in whole seconds at length factor 1.
+    /// Session length in whole seconds at length factor 1.
     std::int32_t SesLengthSecs = 0;
 };
 

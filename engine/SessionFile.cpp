@@ -318,7 +318,7 @@ std::string RepairWarning(const ParsedSession& parsed, bool slidersIgnored)
     if (sliders) {
         text += "\r\n";
         for (const SliderRepair& r : parsed.RepairedSliders) {
-            text += "\r\n" + r.Label + ": \"" + r.Text + "\" ";
+            text += "\r\n" + r.Label + ": " + quoteFileText(r.Text) + " ";
             text += r.SetTo ? "lies outside " + formatInt(kSliderMin) + ".." + formatInt(kSliderMax) +
                                   "; " + formatInt(*r.SetTo) + " is used."
                             : "is not a whole number; the current setting is kept.";

@@ -113,7 +113,8 @@ std::variant<ParsedSession, SessionFileError> ParseSession(std::string_view byte
                                                            const ValueTables& tables);
 
 /// The one warning about repaired values, "" when there is nothing to report.
-/// Slider repairs are left out when the sliders' lines are ignored.
+/// Slider repairs are left out when the sliders' lines are ignored; their
+/// values are quoted as every message quotes a file's content (quoteFileText).
 std::string RepairWarning(const ParsedSession& parsed, bool slidersIgnored);
 
 /// The list part of the repair warning: "Replaced by the default segment's

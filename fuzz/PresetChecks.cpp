@@ -3,6 +3,7 @@
 
 #include "converter/Preset.h"
 #include "fuzz/ReaderChecks.h"
+#include "platform/TextLines.h"
 
 std::string checkPreset(std::string_view bytes)
 {
@@ -12,6 +13,8 @@ std::string checkPreset(std::string_view bytes)
             return "an error on line " + std::to_string(error->Line) + ", which holds no number";
         if (bytes.find(error->Value) == std::string_view::npos)
             return "the error names a value that the file does not hold";
+        if (presetErrorText(*error).size() > kQuotedChars + 40)
+            return "the error quotes the value uncut";
         return {};
     }
     const PresetValues& read = std::get<PresetValues>(parsed);

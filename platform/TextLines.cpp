@@ -32,3 +32,15 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && equalsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
+
+std::string quoteFileText(std::string_view text, char mark)
+{
+    const bool cut = text.size() > kQuotedChars;
+    std::string quote(1, mark);
+    for (const char c : text.substr(0, kQuotedChars))
+        quote += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+    if (cut)
+        quote += '\x85';
+    quote += mark;
+    return quote;
+}

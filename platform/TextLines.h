@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,3 +22,14 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 
 /// `text` ends with `suffix`, ASCII letters compared without case.
 bool endsWithNoCase(std::string_view text, std::string_view suffix);
+
+/// Characters of a file's content that a message quotes at most: a damaged
+/// file may hold a value of megabytes, which no message box can show.
+constexpr std::size_t kQuotedChars = 60;
+
+/// A value read from a file as a message quotes it, the one form for every
+/// such message: between two `mark`s, its first kQuotedChars characters and
+/// an ellipsis (byte 0x85) when it is longer. The text is Windows-1252, one
+/// byte per character, so the cut never splits a character; control
+/// characters show as blanks, since a lone CR would break the box's line.
+std::string quoteFileText(std::string_view text, char mark = '"');

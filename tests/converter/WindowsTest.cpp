@@ -873,6 +873,18 @@ TEST_F(Presets, ARefusedPresetChangesNothing)
     }
 }
 
+TEST_F(Presets, StartRefusesAChangedSourceInTheWordsOfTheTestThatTookIt)
+{
+    for (const bool fromPreset : {true, false}) {
+        const std::string path = source("a.wav");
+        fromPreset ? pick(w.Open1, preset(path)) : choose(path);
+        put("a.wav", riff(fmt(1, 1) + chunk("data", "abcd")));
+        prompts.shown.clear();
+        w.Button3Click();
+        EXPECT_EQ(prompts.messages(), QStringList{fromPreset ? kSessionWavFormatText : kChooserWavFormatText});
+    }
+}
+
 TEST_F(Presets, OpeningStopsPlaybackFoldersAreRememberedAndAFailedSaveKeepsFileAndCaption)
 {
     ASSERT_TRUE(w.acceptSource(source("a.wav"), isSessionWavFormat, ""));

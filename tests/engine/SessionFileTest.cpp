@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestTables.h"
+#include "converter/Preset.h"
 #include "engine/SessionFile.h"
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
@@ -247,6 +248,25 @@ TEST(SessionFile, OneWarningListsRepairedFieldsAndSliders)
     for (int i = 1; i <= 23; ++i)
         many.RepairedFields.push_back({i, fHBeat});
     EXPECT_TRUE(RepairWarning(many, false).ends_with("Segment 20: H Beat Freq\r\n... and 3 more segments"));
+}
+
+TEST(SessionFile, MessagesQuoteAHugeValueCutAfterItsFirstCharacters)
+{
+    // A blank for the CR, Windows-1252 letters kept, the rest of a mebibyte cut.
+    const std::string huge = "4\r" + std::string(40, '\xe9') + std::string(1 << 20, '7');
+    const std::string cut = "4 " + std::string(40, '\xe9') + std::string(18, '7') + "\x85";
+    std::string preset = FormatPreset({});
+    preset.replace(preset.find("142"), 3, huge);
+    const auto warning = [](const std::string& line) {
+        return RepairWarning(parsedOrFail(edited({{9, line}}), SessionKind::Lsf, synthetic()), false);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {presetErrorText(std::get<PresetError>(ParsePreset(preset))), "'" + cut + "' is"},
+        {warning("AM Depth: " + huge), '"' + cut + "\" is"},
+        {warning("AM Depth: " + std::string(60, '9')), '"' + std::string(60, '9') + "\" is"},
+    };
+    for (const auto& [message, quote] : cases)
+        EXPECT_TRUE(message.size() < 250 && message.find(quote) != std::string::npos) << message.substr(0, 250);
 }
 
 TEST(SessionFile, KindAndWavRelocation)
