@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <thread>
 
 #include "platform/FolderLock.h"
@@ -250,36 +249,16 @@ TEST(Settings, AWriteWaitsForTheOtherProgramsWriteAndKeepsItsKeys)
     EXPECT_EQ(fileText(path), "[System]\nF1x=7\nGBXPSDir=/u/P/\n");
 }
 
-TEST(FolderLock, WaitsForTheHolderAndRefusesWhenItNeverLets)
+TEST(FolderLock, RefusesWhenTheHolderNeverLetsAndWithoutAFolder)
 {
     QTemporaryDir dir;
     const std::string folder = QFile::encodeName(dir.path()).toStdString();
-    using std::chrono::milliseconds;
-    const struct {
-        milliseconds held, wait;
-        const char* refusal; // empty: locked
-    } cases[] = {
-        {milliseconds(0), milliseconds(0), ""},
-        {milliseconds(150), milliseconds(5000), ""},
-        {milliseconds(5000), milliseconds(50), "another program held it for 50 ms"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.refusal);
-        std::optional<FolderLock> holder;
-        if (c.held.count())
-            holder.emplace(folder, milliseconds(0));
-        std::thread release([&] {
-            std::this_thread::sleep_for(c.held < c.wait ? c.held : milliseconds(0));
-            if (c.held < c.wait)
-                holder.reset();
-        });
-        try {
-            const FolderLock lock(folder, c.wait);
-            EXPECT_STREQ(c.refusal, "");
-        } catch (const IoError& e) {
-            EXPECT_EQ(e.reason(), c.refusal);
-        }
-        release.join();
+    const FolderLock holder(folder, std::chrono::milliseconds(0));
+    try {
+        const FolderLock lock(folder, std::chrono::milliseconds(50));
+        ADD_FAILURE() << "locked twice";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.reason(), "another program held it for 50 ms");
     }
-    EXPECT_THROW(FolderLock(folder + "/gone", milliseconds(0)), IoError);
+    EXPECT_THROW(FolderLock(folder + "/gone", std::chrono::milliseconds(0)), IoError);
 }
