@@ -134,12 +134,20 @@ IniText::IniText(std::string text, std::string group)
         bool inGroup = false;
         Line line;
         while (nextLine(d, pos, line)) {
+            // A line that runs to the end (no line end after it, an escaped
+            // one, an open quote) takes in whatever is appended.
+            m_openEnd = line.end == d.size();
             if (d[line.begin] == '[') {
                 // The name ends at the first "]" of the line, or with the line.
                 const std::string_view rest = d.substr(line.begin + 1, line.end - line.begin - 1);
                 inGroup = trimmed(rest.substr(0, rest.find(']'))) == m_group;
-                if (inGroup && !m_header)
+                if (inGroup && !m_header) {
                     m_header = lineEnd(d, line.end);
+                    // Running to the end, or past an escaped line end just
+                    // before the real one, the line may take in a line end
+                    // put after it.
+                    m_headerOpen = line.end == d.size() || d[*m_header - 1] == '\r' || d[*m_header - 1] == '\n';
+                }
                 continue;
             }
             if (!inGroup || line.equals == npos)
@@ -196,6 +204,8 @@ std::string IniText::withValues(const std::map<std::string, std::string>& values
     if (!added.empty() && m_header) {
         // Right below the header: whatever follows in the section, even a
         // value whose quote never closes, cannot take them in.
+        if (m_headerOpen)
+            added.insert(0, m_eol);
         edits.push_back({*m_header, *m_header, std::move(added)});
         added.clear();
     }
@@ -208,7 +218,7 @@ std::string IniText::withValues(const std::map<std::string, std::string>& values
     if (!added.empty()) {
         // No such section yet: a new one after a blank line, as Qt separates sections.
         if (!out.empty()) {
-            if (out.back() != '\n' && out.back() != '\r')
+            if (m_openEnd || (out.back() != '\n' && out.back() != '\r'))
                 out.append(m_eol);
             out.append(m_eol);
         }
@@ -295,8 +305,12 @@ std::string IniText::unescape(std::string_view s)
     while (i < s.size()) {
         const char ch = s[i];
         if (ch == '\\') {
-            if (++i >= s.size())
+            if (++i >= s.size()) {
+                // Keeps the blanks before it, as it would if the file went
+                // on: a line added after it must not change the value.
+                chopLimit = item.size();
                 break;
+            }
             const char e = s[i++];
             const auto* named =
                 std::find_if(std::begin(kEscapes), std::end(kEscapes), [e](const char* p) { return p[0] == e; });

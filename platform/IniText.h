@@ -55,5 +55,7 @@ private:
     std::string m_group;
     std::vector<Entry> m_entries;          // the group's, in file order
     std::optional<std::size_t> m_header;   // end of the group's first header line
+    bool m_headerOpen = false;             // that line may take in a line end put after it
     std::string_view m_eol = "\n";         // the file's own line end, for added lines
+    bool m_openEnd = false;                // the last line runs to the end of the text
 };

@@ -110,13 +110,14 @@ bool Settings::readBool(const QString& key, bool defaultValue) const
 
 std::string Settings::readFolder(const QString& key, const std::string& defaultFolder) const
 {
-    const QString folder = readString(key, {});
+    const std::string folder = QFile::encodeName(readString(key, {})).toStdString();
     // A relative folder would follow whatever the current folder happens to
-    // be; nothing keeps one, so it counts as missing.
-    const QFileInfo info(folder);
-    if (folder.isEmpty() || info.isRelative() || !info.isDir())
+    // be; nothing keeps one, so it counts as missing. Asked of the file
+    // system itself: Qt's file classes take ":/" for their resources.
+    struct stat st {};
+    if (!folder.starts_with('/') || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return withTrailingSlash(defaultFolder);
-    return withTrailingSlash(QFile::encodeName(folder).toStdString());
+    return withTrailingSlash(folder);
 }
 
 void Settings::write(const QString& key, const QString& value)

@@ -105,7 +105,7 @@ TEST(Settings, FolderRuleGivesAnExistingAbsoluteFolderWithOneSlashElseTheDefault
     const std::pair<QString, std::string> cases[] = {{real + "/", r + "/"},        {real, r + "/"},
                                                      {dir.filePath("gone/"), d + "/"}, {"", d + "/"},
                                                      {"Sessions", d + "/"},       {dir.filePath("file"), d + "/"},
-                                                     {"/", "/"}};
+                                                     {":/", d + "/"},             {"/", "/"}};
     const QString path = dir.filePath("s.conf");
     ScopedEnvironment env;
     env.setCurrentFolder(dir.path().toStdString()); // the relative one exists from here, and still counts as missing
