@@ -63,14 +63,15 @@ std::vector<std::string> FieldCellTexts(const ValueTables& tables, int row)
 {
     std::vector<std::string> texts;
     const int entries = static_cast<int>(FieldTexts(tables, row).size());
+    const bool ramps = isRampField(row);
     // A ramp field keeps its index in the low seven bits.
-    const int reachable = isRampField(row) ? std::min<int>(entries, kRampFlag) : entries;
+    const int reachable = ramps ? std::min<int>(entries, kRampFlag) : entries;
     TSegRec rec;
     for (int index = 1; index < reachable; ++index) {
-        for (const int flag : {0, int{kRampFlag}}) {
-            if (flag && !isRampField(row))
-                break;
-            rec[row] = static_cast<std::uint8_t>(index | flag);
+        rec[row] = static_cast<std::uint8_t>(index);
+        texts.push_back(CellText(tables, rec, row));
+        if (ramps) {
+            rec[row] = static_cast<std::uint8_t>(index | kRampFlag);
             texts.push_back(CellText(tables, rec, row));
         }
     }

@@ -155,7 +155,7 @@ std::string checkOneKind(std::string_view bytes, SessionKind kind, const ValueTa
         const std::string warning = RepairWarning(p, false);
         if (warning.empty() != (p.RepairedFields.empty() && p.RepairedSliders.empty()))
             problem = "the repair warning does not match the repairs";
-        else if (warning.size() - RepairWarning(p, true).size() > 60 + 150 * p.RepairedSliders.size())
+        else if (warning.size() - RepairWarning(p, true).size() > kQuotedChars + 150 * p.RepairedSliders.size())
             problem = "the repair warning quotes a slider's value uncut";
         else
             problem = roundTripProblems(p, t);

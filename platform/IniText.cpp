@@ -1,7 +1,7 @@
 #include "IniText.h"
 
 #include <algorithm>
-#include <cstring>
+#include <set>
 
 namespace {
 
@@ -184,19 +184,18 @@ std::string IniText::withValues(const std::map<std::string, std::string>& values
         std::string bytes;
     };
     std::vector<Edit> edits;
-    std::vector<bool> present(values.size(), false);
+    std::set<std::string_view> present;
     for (const Entry& e : m_entries) {
         const auto v = values.find(std::string(key(e)));
         if (v == values.end())
             continue;
-        present[static_cast<std::size_t>(std::distance(values.begin(), v))] = true;
+        present.insert(v->first);
         edits.push_back({e.valueBegin, e.valueEnd, escape(v->second)});
     }
     std::string added;
-    std::size_t i = 0;
-    for (auto v = values.begin(); v != values.end(); ++v, ++i) {
-        if (!present[i])
-            added.append(m_eol).append(v->first).append("=").append(escape(v->second));
+    for (const auto& [k, v] : values) {
+        if (!present.count(k))
+            added.append(m_eol).append(k).append("=").append(escape(v));
     }
     std::string out;
     out.reserve(m_text.size() + added.size() + 64);
